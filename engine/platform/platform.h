@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Device facts and settings the game may read or change.
+struct Graphics {
+  int quality_level = 2;
+  bool shadows = true;
+  int device_memory_mb = 4096;
+  int screen_width = 1280;
+  int screen_height = 720;
+};
+
+// The application around the game: quitting and opening web addresses.
+class Platform {
+ public:
+  void quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+  // Opens an http or https address in the user's browser. Anything else is refused with a log
+  // line. The browser is started through an argument vector, never a shell, and only when
+  // launching is allowed (headless runs record the request instead).
+  bool open_url(std::string_view url);
+  void set_launch_allowed(bool allowed) { launch_allowed_ = allowed; }
+  const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+
+  // Whether `url` is an address we are willing to hand to a browser.
+  static bool is_openable_url(std::string_view url);
+
+  Graphics graphics;
+
+ private:
+  bool quit_requested_ = false;
+  bool launch_allowed_ = false;
+  std::vector<std::string> opened_urls_;
+};
+
+}  // namespace engine

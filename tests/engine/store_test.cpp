@@ -1,0 +1,463 @@
+#include "engine/store/key_value_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+fs::path damaged_copy(const fs::path& file, int n) {
+  fs::path copy = file;
+  copy += ".damaged-" + std::to_string(n);
+  return copy;
+}
+
+int lines_containing(std::string_view text) {
+  int count = 0;
+  for (const auto& line : Log::lines()) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+// A second connection, standing in for another process or a hand-edited file.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = (fs::temp_directory_path() / "store_test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    dir_ = dir;
+    file_ = store_file_in(dir_);
+    Log::set_echo(false);
+    Log::clear();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    Log::set_echo(true);
+  }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(StoreTest, MissingKeysReadZeroAndWritesShowAtOnce) {
+  const fs::path file = store_file_in(dir_ / "not" / "there" / "yet");
+  KeyValueStore store(file);
+  EXPECT_EQ(store.file(), file);
+  EXPECT_EQ(store.get_int("coins"), 0);
+  EXPECT_FALSE(store.has_key("coins"));
+
+  store.set_int("coins", 7);
+  EXPECT_EQ(store.get_int("coins"), 7);
+  EXPECT_TRUE(store.has_key("coins"));
+  EXPECT_FALSE(store.has_key("Coins"));
+
+  // Zero is a value the game may store on purpose; it must not read as a missing key.
+  store.set_int("coins", 0);
+  EXPECT_EQ(store.get_int("coins"), 0);
+  EXPECT_TRUE(store.has_key("coins"));
+
+  EXPECT_TRUE(store.flush());
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_TRUE(Log::lines().empty());
+}
+
+TEST_F(StoreTest, FlushedValuesSurviveReopen) {
+  {
+    KeyValueStore store(file_);
+    store.set_int("min", INT_MIN);
+    store.set_int("max", INT_MAX);
+    store.set_int("zero", 0);
+    store.set_int("level", 1);
+    store.set_int("level", 4);
+    ASSERT_TRUE(store.flush());
+  }
+  KeyValueStore store(file_);
+  EXPECT_EQ(store.get_int("min"), INT_MIN);
+  EXPECT_EQ(store.get_int("max"), INT_MAX);
+  EXPECT_EQ(store.get_int("level"), 4);
+  EXPECT_TRUE(store.has_key("zero"));
+  EXPECT_FALSE(store.has_key("never-set"));
+  EXPECT_TRUE(Log::lines().empty());
+}
+
+TEST_F(StoreTest, CleanExitFlushes) {
+  { KeyValueStore(file_).set_int("deaths", 12); }
+  EXPECT_EQ(KeyValueStore(file_).get_int("deaths"), 12);
+}
+
+// The game is killed (crash, OOM killer, power button) after a save: everything saved stays,
+// nothing set after the save shows up.
+TEST_F(StoreTest, KillAfterFlushKeepsExactlyTheFlushedValues) {
+  enum class Killer { kChildItself, kParentOnSignal };
+  for (Killer killer : {Killer::kChildItself, Killer::kParentOnSignal}) {
+    const bool parent_kills = killer == Killer::kParentOnSignal;
+    SCOPED_TRACE(parent_kills ? "killed by parent" : "killed itself");
+    const fs::path file = store_file_in(dir_ / (parent_kills ? "parent" : "self"));
+    {
+      KeyValueStore before(file);
+      before.set_int("deaths", 2);
+    }
+
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipe_fds[0]);
+      KeyValueStore store(file);
+      store.set_int("level", 3);
+      store.set_int("coins", 120);
+      if (!store.flush()) _exit(3);
+      if (write(pipe_fds[1], "f", 1) != 1) _exit(4);
+      store.set_int("level", 4);
+      store.set_int("gems", 9);
+      if (!parent_kills) raise(SIGKILL);
+      for (;;) pause();
+    }
+    close(pipe_fds[1]);
+    char flushed = 0;
+    const bool signalled = read(pipe_fds[0], &flushed, 1) == 1;
+    close(pipe_fds[0]);
+    if (parent_kills || !signalled) kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(signalled) << "child exited with " << WEXITSTATUS(status) << " before flushing";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    KeyValueStore after(file);
+    EXPECT_EQ(after.get_int("deaths"), 2);
+    EXPECT_EQ(after.get_int("level"), 3);
+    EXPECT_EQ(after.get_int("coins"), 120);
+    EXPECT_FALSE(after.has_key("gems"));
+    EXPECT_EQ(lines_containing("store:"), 0);
+  }
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const fs::path& file, const fs::path& scratch)> make;
+};
+
+std::string garbage(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  return bytes;
+}
+
+const DamageCase kDamageCases[] = {
+    {"garbage bytes", [](const fs::path& file, const fs::path&) {
+       write_bytes(file, garbage(4096, 7));
+     }},
+    {"truncated store", [](const fs::path& file, const fs::path& scratch) {
+       const fs::path real = store_file_in(scratch);
+       {
+         KeyValueStore store(real);
+         for (int i = 0; i < 2000; ++i) store.set_int("key-" + std::to_string(i), i);
+         store.set_int("coins", 50);
+       }
+       const std::string bytes = read_bytes(real);
+       write_bytes(file, bytes.substr(0, bytes.size() / 2));
+     }},
+    {"kv with the wrong columns", [](const fs::path& file, const fs::path&) {
+       RawDb db(file);
+       db.exec("CREATE TABLE kv(name TEXT, amount REAL); INSERT INTO kv VALUES('coins', 1.5)");
+     }},
+    {"kv is a view", [](const fs::path& file, const fs::path&) {
+       RawDb db(file);
+       db.exec("CREATE TABLE t(key TEXT, value INTEGER); CREATE VIEW kv AS SELECT * FROM t");
+     }},
+    {"folder in the way", [](const fs::path& file, const fs::path&) {
+       fs::create_directories(file);
+       write_bytes(file / "keep-me.txt", "player notes");
+     }},
+};
+
+TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path case_dir = dir_ / c.name;
+    const fs::path file = store_file_in(case_dir);
+    fs::create_directories(case_dir);
+    c.make(file, case_dir / "scratch");
+    const bool was_folder = fs::is_directory(file);
+    const std::string original = read_bytes(was_folder ? file / "keep-me.txt" : file);
+    Log::clear();
+
+    {
+      KeyValueStore store(file);
+      EXPECT_EQ(store.get_int("coins"), 0);
+      EXPECT_FALSE(store.has_key("coins"));
+      ASSERT_EQ(lines_containing("damaged"), 1) << ::testing::PrintToString(Log::lines());
+      EXPECT_EQ(lines_containing(file.string() + "\""), 1);
+      EXPECT_EQ(lines_containing(damaged_copy(file, 1).string()), 1);
+      store.set_int("coins", 5);
+      EXPECT_TRUE(store.flush());
+    }
+
+    const fs::path moved = damaged_copy(file, 1);
+    EXPECT_EQ(fs::is_directory(moved), was_folder);
+    EXPECT_EQ(read_bytes(was_folder ? moved / "keep-me.txt" : moved), original);
+
+    Log::clear();
+    KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.get_int("coins"), 5);
+    EXPECT_TRUE(Log::lines().empty()) << ::testing::PrintToString(Log::lines());
+  }
+}
+
+TEST_F(StoreTest, LaterDamageNeverOverwritesAnEarlierDamagedCopy) {
+  write_bytes(file_, "first damage " + garbage(2000, 1));
+  { KeyValueStore store(file_); }
+  write_bytes(file_, "second damage " + garbage(2000, 2));
+  { KeyValueStore store(file_); }
+  // A name taken by something else is skipped, not reused.
+  write_bytes(damaged_copy(file_, 3), "someone else's file");
+  write_bytes(file_, "third damage " + garbage(2000, 3));
+  { KeyValueStore store(file_); }
+
+  EXPECT_EQ(read_bytes(damaged_copy(file_, 1)), "first damage " + garbage(2000, 1));
+  EXPECT_EQ(read_bytes(damaged_copy(file_, 2)), "second damage " + garbage(2000, 2));
+  EXPECT_EQ(read_bytes(damaged_copy(file_, 3)), "someone else's file");
+  EXPECT_EQ(read_bytes(damaged_copy(file_, 4)), "third damage " + garbage(2000, 3));
+  EXPECT_EQ(lines_containing("damaged"), 3);
+}
+
+TEST_F(StoreTest, BadRowsAreSkippedWithoutLosingTheRest) {
+  struct BadRow {
+    const char* key;
+    const char* value_sql;
+  };
+  const BadRow bad_rows[] = {
+      {"too-big", "2147483648"},
+      {"too-small", "-2147483649"},
+      {"real", "2.5"},
+      {"text", "'lots'"},
+      {"blob", "x'01020304'"},
+  };
+  {
+    KeyValueStore store(file_);
+    store.set_int("good", 1);
+    store.set_int("also-good", -1);
+    for (const auto& row : bad_rows) store.set_int(row.key, 3);
+  }
+  {
+    RawDb db(file_);
+    for (const auto& row : bad_rows) {
+      db.exec(std::string("UPDATE kv SET value = ") + row.value_sql + " WHERE key = '" + row.key +
+              "'");
+    }
+  }
+
+  {
+    KeyValueStore store(file_);
+    EXPECT_EQ(store.get_int("good"), 1);
+    EXPECT_EQ(store.get_int("also-good"), -1);
+    for (const auto& row : bad_rows) {
+      SCOPED_TRACE(row.key);
+      EXPECT_FALSE(store.has_key(row.key));
+      EXPECT_EQ(lines_containing("\"" + std::string(row.key) + "\""), 1);
+    }
+    EXPECT_EQ(Log::lines().size(), std::size(bad_rows));
+    EXPECT_EQ(lines_containing("damaged"), 0);
+    EXPECT_FALSE(fs::exists(damaged_copy(file_, 1)));
+    store.set_int("too-big", 8);
+  }
+
+  Log::clear();
+  KeyValueStore store(file_);
+  EXPECT_EQ(store.get_int("too-big"), 8);
+  EXPECT_EQ(lines_containing("too-big"), 0);
+  EXPECT_EQ(store.get_int("good"), 1);
+}
+
+// SQLite bumps the header's file change counter (bytes 24..27) once per committed transaction
+// in rollback-journal mode, which makes "one flush, one transaction" observable from outside.
+uint32_t change_counter(const fs::path& file) {
+  const std::string bytes = read_bytes(file);
+  if (bytes.size() < 28) return 0;
+  uint32_t counter = 0;
+  for (int i = 24; i < 28; ++i) counter = counter << 8 | static_cast<unsigned char>(bytes[i]);
+  return counter;
+}
+
+TEST_F(StoreTest, FlushWritesAllPendingKeysInOneTransaction) {
+  {
+    KeyValueStore store(file_);
+    for (int i = 0; i < 300; ++i) store.set_int("key-" + std::to_string(i), i * 3);
+    const uint32_t before = change_counter(file_);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(change_counter(file_), before + 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(change_counter(file_), before + 1) << "a flush with nothing pending wrote anyway";
+  }
+  KeyValueStore store(file_);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(store.get_int("key-" + std::to_string(i)), i * 3);
+}
+
+TEST_F(StoreTest, FailedFlushKeepsChangesForALaterFlush) {
+  KeyValueStore store(file_);
+  store.set_int("level", 1);
+  ASSERT_TRUE(store.flush());
+
+  RawDb other(file_);
+  other.exec("BEGIN IMMEDIATE");
+  store.set_int("level", 2);
+  store.set_int("coins", 30);
+  EXPECT_FALSE(store.flush());
+  EXPECT_EQ(lines_containing("could not save"), 1);
+  EXPECT_EQ(lines_containing(file_.string()), 1);
+  EXPECT_EQ(store.get_int("level"), 2);
+  other.exec("ROLLBACK");
+
+  ASSERT_TRUE(store.flush());
+  KeyValueStore reopened(file_);
+  EXPECT_EQ(reopened.get_int("level"), 2);
+  EXPECT_EQ(reopened.get_int("coins"), 30);
+}
+
+// Another process holding the file must never get it treated as damage: that would hide the
+// player's progress behind a ".damaged" name.
+TEST_F(StoreTest, LockedFileIsNotMistakenForDamage) {
+  {
+    KeyValueStore store(file_);
+    store.set_int("level", 6);
+  }
+  const std::string original = read_bytes(file_);
+  {
+    RawDb other(file_);
+    other.exec("BEGIN EXCLUSIVE");
+    KeyValueStore store(file_);
+    EXPECT_EQ(lines_containing("damaged"), 0);
+    EXPECT_EQ(lines_containing(file_.string()), 1);
+    EXPECT_FALSE(fs::exists(damaged_copy(file_, 1)));
+    EXPECT_EQ(read_bytes(file_), original);
+
+    store.set_int("coins", 40);
+    other.exec("ROLLBACK");
+    // Once the file is reachable the saved progress comes back and the new value is written.
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(store.get_int("level"), 6);
+    EXPECT_EQ(store.get_int("coins"), 40);
+  }
+  KeyValueStore reopened(file_);
+  EXPECT_EQ(reopened.get_int("level"), 6);
+  EXPECT_EQ(reopened.get_int("coins"), 40);
+}
+
+TEST_F(StoreTest, OddKeysRoundTrip) {
+  const std::vector<std::string> keys = {
+      "",
+      "it's",
+      "\"quoted\"",
+      "'; DROP TABLE kv; --",
+      "ключ",
+      "🐀 level",
+      std::string("a\0b", 3),
+      "a",
+      "A",
+      std::string(2000, 'k'),
+  };
+  {
+    KeyValueStore store(file_);
+    EXPECT_FALSE(store.has_key(""));
+    for (size_t i = 0; i < keys.size(); ++i) store.set_int(keys[i], static_cast<int>(i) + 100);
+    ASSERT_TRUE(store.flush());
+  }
+  KeyValueStore store(file_);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(keys[i]));
+    EXPECT_EQ(store.get_int(keys[i]), static_cast<int>(i) + 100);
+  }
+  EXPECT_TRUE(Log::lines().empty()) << ::testing::PrintToString(Log::lines());
+}
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DataDirTest, DefaultDataDirFollowsXdgRules) {
+  struct Case {
+    const char* xdg_data_home;  // nullptr: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/xdg", "/srv/xdg/ratgame"},
+      {"relative/xdg", "/home/rat/.local/share/ratgame"},
+      {"", "/home/rat/.local/share/ratgame"},
+      {nullptr, "/home/rat/.local/share/ratgame"},
+  };
+  ScopedEnv home("HOME", "/home/rat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg_data_home ? c.xdg_data_home : "(unset)");
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg_data_home);
+    EXPECT_EQ(default_data_dir(), fs::path(c.expected));
+  }
+  EXPECT_EQ(store_file_in("/srv/game"), fs::path("/srv/game/progress.sqlite"));
+}
+
+}  // namespace
+}  // namespace engine
