@@ -30,7 +30,34 @@ constexpr int kBusyTimeoutMs = 500;
 // Files SQLite may keep next to the database. They belong to it, so they move with it.
 constexpr const char* kSidecarSuffixes[] = {"-journal", "-wal", "-shm"};
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+// Paths and keys are quoted and escaped so that every log entry stays on one line and two keys
+// never print alike.
+std::string printable(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+std::string printable(const fs::path& path) { return printable(std::string_view(path.native())); }
+std::string printable(const std::string& text) { return printable(std::string_view(text)); }
+
+// SQLite's reports (quick_check in particular) can span lines; a log entry must not.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return text;
+}
 
 struct StmtDeleter {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -147,15 +174,15 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)
   try {
     open();
   } catch (const std::exception& e) {
-    log_line("store: cannot open " + quoted(file_) + " (" + e.what() + ")");
+    log_line("store: cannot open " + printable(file_) + " (" + e.what() + ")");
     close();
   }
 }
 
 KeyValueStore::~KeyValueStore() {
   if (!flush()) {
-    log_line("store: " + std::to_string(dirty_.size()) + " unsaved changes to " + quoted(file_) +
-             " are lost at exit");
+    log_line("store: changes to " + printable(file_) + " are lost at exit (" +
+             std::to_string(dirty_.size()) + " keys were never saved)");
   }
   close();
 }
@@ -206,8 +233,9 @@ bool KeyValueStore::flush() try {
   if (rc != SQLITE_OK) {
     std::string ignored;
     if (sqlite3_get_autocommit(db_) == 0) run(db_, "ROLLBACK", ignored);
-    log_line("store: could not save " + std::to_string(dirty_.size()) + " changes to " +
-             quoted(file_) + " (" + error + "); keeping them to retry at the next save");
+    log_line("store: could not save to " + printable(file_) + " (" + one_line(error) +
+             "); keeping " + std::to_string(dirty_.size()) +
+             " changed keys to retry at the next save");
     // A lock passes by itself; anything else may have left this connection unusable (a file
     // made read-only, a disk error), so the next flush starts from a fresh one.
     if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) close();
@@ -219,7 +247,7 @@ bool KeyValueStore::flush() try {
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  log_line("store: could not save changes to " + quoted(file_) + " (" + e.what() + ")");
+  log_line("store: could not save changes to " + printable(file_) + " (" + e.what() + ")");
   return false;
 }
 
@@ -234,8 +262,9 @@ bool KeyValueStore::open() {
     const OpenResult result = try_open(reason);
     if (result == OpenResult::kOpened) return true;
     close();
+    reason = one_line(std::move(reason));
     if (result == OpenResult::kUnavailable || attempt > 0) {
-      log_line("store: cannot open " + quoted(file_) + " (" + reason +
+      log_line("store: cannot open " + printable(file_) + " (" + reason +
                "); keeping progress in memory and retrying at the next save");
       return false;
     }
@@ -249,7 +278,7 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
   if (!file_.parent_path().empty()) {
     fs::create_directories(file_.parent_path(), ec);
     if (ec) {
-      reason = "cannot create folder " + quoted(file_.parent_path()) + ": " + ec.message();
+      reason = "cannot create folder " + printable(file_.parent_path()) + ": " + ec.message();
       return OpenResult::kUnavailable;
     }
   }
@@ -264,8 +293,8 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
     return means_damage(rc) ? OpenResult::kDamaged : OpenResult::kUnavailable;
   };
 
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     // Failing to create a file that is not there yet says nothing about damage.
@@ -299,8 +328,8 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
              error);
     if (rc != SQLITE_OK) return fail(rc, error);
   } else if (kind[0].empty() || kind[0][0] != "table") {
-    reason = "kv is " + (kind[0].empty() ? std::string("unknown") : "a " + kind[0][0]) +
-             ", not a table";
+    reason =
+        "kv is " + (kind[0].empty() ? std::string("unknown") : "a " + kind[0][0]) + ", not a table";
     return OpenResult::kDamaged;
   } else {
     Rows columns;
@@ -319,7 +348,7 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
   if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
     if (sqlite3_column_type(raw, 0) != SQLITE_TEXT) {
-      skipped.push_back("store: " + quoted(file_) + ": skipped a row whose key is " +
+      skipped.push_back("store: " + printable(file_) + ": skipped a row whose key is " +
                         describe_type(sqlite3_column_type(raw, 0)) + ", not text");
       continue;
     }
@@ -329,8 +358,8 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
     const sqlite3_int64 value = sqlite3_column_int64(raw, 1);
     if (type != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
         value > std::numeric_limits<int>::max()) {
-      skipped.push_back("store: " + quoted(file_) + ": skipped key \"" + key +
-                        "\" because its value is " + describe_type(type) +
+      skipped.push_back("store: " + printable(file_) + ": skipped key " + printable(key) +
+                        " because its value is " + describe_type(type) +
                         ", not a 32-bit integer; the other keys are kept");
       continue;
     }
@@ -349,7 +378,7 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
   values_.merge(loaded);
   for (const auto& line : skipped) log_line(line);
   if (sqlite3_db_readonly(db_, "main") == 1) {
-    log_line("store: " + quoted(file_) + " is read-only; progress cannot be saved until it is " +
+    log_line("store: " + printable(file_) + " is read-only; progress cannot be saved until it is " +
              "writable");
   }
   return OpenResult::kOpened;
@@ -357,22 +386,24 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
 
 bool KeyValueStore::move_aside(const std::string& reason) {
   const auto give_up = [&](const std::string& why) {
-    log_line("store: " + quoted(file_) + " is damaged (" + reason + ") but " + why +
+    log_line("store: " + printable(file_) + " is damaged (" + reason + ") but " + why +
              "; keeping progress in memory and retrying at the next save");
     return false;
   };
   for (int n = 1; n <= 10000; ++n) {
     const fs::path dest = with_suffix(file_, ".damaged-" + std::to_string(n));
     bool taken = something_at(dest);
-    for (const char* suffix : kSidecarSuffixes) taken = taken || something_at(with_suffix(dest, suffix));
+    for (const char* suffix : kSidecarSuffixes) {
+      taken = taken || something_at(with_suffix(dest, suffix));
+    }
     if (taken) continue;
 
     const int err = rename_no_replace(file_, dest);
     if (err == EEXIST) continue;
     if (err != 0) return give_up("could not be moved aside: " + std::string(std::strerror(err)));
 
-    log_line("store: " + quoted(file_) + " is damaged (" + reason + "); moved it to " +
-             quoted(dest) + " and started fresh");
+    log_line("store: " + printable(file_) + " is damaged (" + reason + "); moved it to " +
+             printable(dest) + " and started fresh");
     for (const char* suffix : kSidecarSuffixes) {
       const fs::path side = with_suffix(file_, suffix);
       if (!something_at(side)) continue;
@@ -380,7 +411,7 @@ bool KeyValueStore::move_aside(const std::string& reason) {
       if (side_err != 0) {
         // SQLite discards a journal that sits next to an empty database, so the fresh store is
         // safe; only the damaged copy loses it.
-        log_line("store: could not move " + quoted(side) + " next to " + quoted(dest) + ": " +
+        log_line("store: could not move " + printable(side) + " next to " + printable(dest) + ": " +
                  std::strerror(side_err));
       }
     }

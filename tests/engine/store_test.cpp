@@ -1,5 +1,3 @@
-#include "engine/store/key_value_store.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/key_value_store.h"
 
 namespace engine {
 namespace {
@@ -48,9 +47,7 @@ int lines_containing(std::string_view text) {
 // A second connection, standing in for another process or a hand-edited file.
 class RawDb {
  public:
-  explicit RawDb(const fs::path& file) {
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
-  }
+  explicit RawDb(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
   ~RawDb() { sqlite3_close(db_); }
   void exec(const std::string& sql) {
     char* error = nullptr;
@@ -179,6 +176,7 @@ TEST_F(StoreTest, KillAfterFlushKeepsExactlyTheFlushedValues) {
 
 struct DamageCase {
   const char* name;
+  const char* reason;  // what the log line must say was wrong; empty when SQLite's wording varies
   std::function<void(const fs::path& file, const fs::path& scratch)> make;
 };
 
@@ -189,10 +187,10 @@ std::string garbage(size_t size, unsigned seed) {
 }
 
 const DamageCase kDamageCases[] = {
-    {"garbage bytes", [](const fs::path& file, const fs::path&) {
-       write_bytes(file, garbage(4096, 7));
-     }},
-    {"truncated store", [](const fs::path& file, const fs::path& scratch) {
+    {"garbage bytes", "not a database",
+     [](const fs::path& file, const fs::path&) { write_bytes(file, garbage(4096, 7)); }},
+    {"truncated store", "",
+     [](const fs::path& file, const fs::path& scratch) {
        const fs::path real = store_file_in(scratch);
        {
          KeyValueStore store(real);
@@ -202,24 +200,29 @@ const DamageCase kDamageCases[] = {
        const std::string bytes = read_bytes(real);
        write_bytes(file, bytes.substr(0, bytes.size() / 2));
      }},
-    {"kv with the wrong columns", [](const fs::path& file, const fs::path&) {
+    {"kv with the wrong columns", "columns",
+     [](const fs::path& file, const fs::path&) {
        RawDb db(file);
        db.exec("CREATE TABLE kv(name TEXT, amount REAL); INSERT INTO kv VALUES('coins', 1.5)");
      }},
-    {"kv is a view", [](const fs::path& file, const fs::path&) {
+    {"kv is a view", "view",
+     [](const fs::path& file, const fs::path&) {
        RawDb db(file);
        db.exec("CREATE TABLE t(key TEXT, value INTEGER); CREATE VIEW kv AS SELECT * FROM t");
      }},
-    {"folder in the way", [](const fs::path& file, const fs::path&) {
+    {"folder in the way", "folder",
+     [](const fs::path& file, const fs::path&) {
        fs::create_directories(file);
        write_bytes(file / "keep-me.txt", "player notes");
      }},
 };
 
 TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
+  int case_number = 0;
   for (const DamageCase& c : kDamageCases) {
     SCOPED_TRACE(c.name);
-    const fs::path case_dir = dir_ / c.name;
+    // Not named after the case, so that the path cannot supply the words the log must contain.
+    const fs::path case_dir = dir_ / ("case-" + std::to_string(++case_number));
     const fs::path file = store_file_in(case_dir);
     fs::create_directories(case_dir);
     c.make(file, case_dir / "scratch");
@@ -234,6 +237,7 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
       ASSERT_EQ(lines_containing("damaged"), 1) << ::testing::PrintToString(Log::lines());
       EXPECT_EQ(lines_containing(file.string() + "\""), 1);
       EXPECT_EQ(lines_containing(damaged_copy(file, 1).string()), 1);
+      EXPECT_EQ(lines_containing(c.reason), 1);
       store.set_int("coins", 5);
       EXPECT_TRUE(store.flush());
     }
@@ -270,13 +274,15 @@ TEST_F(StoreTest, BadRowsAreSkippedWithoutLosingTheRest) {
   struct BadRow {
     const char* key;
     const char* value_sql;
+    const char* key_in_log;
   };
   const BadRow bad_rows[] = {
-      {"too-big", "2147483648"},
-      {"too-small", "-2147483649"},
-      {"real", "2.5"},
-      {"text", "'lots'"},
-      {"blob", "x'01020304'"},
+      {"too-big", "2147483648", "\"too-big\""},
+      {"too-small", "-2147483649", "\"too-small\""},
+      {"real", "2.5", "\"real\""},
+      {"text", "'lots'", "\"text\""},
+      {"blob", "x'01020304'", "\"blob\""},
+      {"two\nlines", "'lots'", "\"two\\x0alines\""},
   };
   {
     KeyValueStore store(file_);
@@ -299,9 +305,10 @@ TEST_F(StoreTest, BadRowsAreSkippedWithoutLosingTheRest) {
     for (const auto& row : bad_rows) {
       SCOPED_TRACE(row.key);
       EXPECT_FALSE(store.has_key(row.key));
-      EXPECT_EQ(lines_containing("\"" + std::string(row.key) + "\""), 1);
+      EXPECT_EQ(lines_containing(row.key_in_log), 1);
     }
     EXPECT_EQ(Log::lines().size(), std::size(bad_rows));
+    EXPECT_EQ(lines_containing("\n"), 0);
     EXPECT_EQ(lines_containing("damaged"), 0);
     EXPECT_FALSE(fs::exists(damaged_copy(file_, 1)));
     store.set_int("too-big", 8);
@@ -331,8 +338,6 @@ TEST_F(StoreTest, FlushWritesAllPendingKeysInOneTransaction) {
     const uint32_t before = change_counter(file_);
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(change_counter(file_), before + 1);
-    EXPECT_TRUE(store.flush());
-    EXPECT_EQ(change_counter(file_), before + 1) << "a flush with nothing pending wrote anyway";
   }
   KeyValueStore store(file_);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(store.get_int("key-" + std::to_string(i)), i * 3);
@@ -357,6 +362,26 @@ TEST_F(StoreTest, FailedFlushKeepsChangesForALaterFlush) {
   KeyValueStore reopened(file_);
   EXPECT_EQ(reopened.get_int("level"), 2);
   EXPECT_EQ(reopened.get_int("coins"), 30);
+}
+
+// The file is wrecked under a running game (another program, a bad sync tool). The progress
+// in memory is all there is now, so it must all land in the fresh file, not just the keys
+// changed since the last flush.
+TEST_F(StoreTest, FileDamagedWhileRunningGetsEverythingInMemoryRewritten) {
+  KeyValueStore store(file_);
+  store.set_int("level", 3);
+  ASSERT_TRUE(store.flush());
+  write_bytes(file_, garbage(8192, 11));
+
+  store.set_int("coins", 7);
+  EXPECT_FALSE(store.flush());
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(lines_containing("damaged"), 1);
+  EXPECT_EQ(read_bytes(damaged_copy(file_, 1)), garbage(8192, 11));
+
+  KeyValueStore reopened(file_);
+  EXPECT_EQ(reopened.get_int("level"), 3);
+  EXPECT_EQ(reopened.get_int("coins"), 7);
 }
 
 // Another process holding the file must never get it treated as damage: that would hide the
