@@ -1,0 +1,87 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+bool parse_int(const std::string& s, int64_t& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool parse_double(const std::string& s, double& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+}  // namespace
+
+const char* usage() {
+  return "usage: ratgame [--headless] [--scene INDEX|NAME] [--frames N] [--step SECONDS]\n"
+         "               [--data-dir DIR] [--content DIR] [--script FILE] [--screenshot FILE]\n"
+         "               [--seed N]";
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--scene") {
+      if (!value(out.scene)) return false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      int64_t n;
+      if (!parse_int(v, n) || n < 0) {
+        error = "option --frames needs a whole number of frames, 0 or more, not \"" + v + "\"";
+        return false;
+      }
+      out.frames = n;
+    } else if (a == "--step") {
+      if (!value(v)) return false;
+      double s;
+      if (!parse_double(v, s) || s <= 0.0 || s > 1.0) {
+        error = "option --step needs seconds above 0 and at most 1, not \"" + v + "\"";
+        return false;
+      }
+      out.step = s;
+    } else if (a == "--data-dir") {
+      if (!value(out.data_dir)) return false;
+    } else if (a == "--content") {
+      if (!value(out.content_dir)) return false;
+    } else if (a == "--script") {
+      if (!value(out.script)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(out.screenshot)) return false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      int64_t n;
+      if (!parse_int(v, n) || n < 0) {
+        error = "option --seed needs a whole number, 0 or more, not \"" + v + "\"";
+        return false;
+      }
+      out.seed = static_cast<uint64_t>(n);
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

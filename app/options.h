@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string scene;              // build index or name; empty: build index 0 (or the first)
+  std::optional<int64_t> frames;  // stop after this many frames
+  double step = 1.0 / 60.0;       // fixed real step of a headless run, seconds
+  std::string data_dir;           // empty: the user's data folder
+  std::string content_dir;        // empty: the content folder next to the sources
+  std::string script;
+  std::string screenshot;
+  std::optional<uint64_t> seed;
+  bool help = false;
+};
+
+// Parses the command line. False with a one-line message in `error` on a bad option.
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* usage();
+
+}  // namespace app

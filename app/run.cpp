@@ -1,0 +1,154 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/demo_components.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "engine/content/loader.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/register_engine_components.h"
+#include "engine/store/key_value_store.h"
+#include "destruction/register_destruction_components.h"
+#include "game/register_game_components.h"
+
+#ifndef RATGAME_CONTENT_DIR
+#define RATGAME_CONTENT_DIR "content"
+#endif
+
+namespace app {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kScriptFailed = 1;
+constexpr int kBadInput = 2;
+// A headless run with neither a script nor a frame count would never end on its own.
+constexpr int64_t kDefaultHeadlessFrames = 600;
+
+int bad_input(const std::string& message) {
+  std::fprintf(stderr, "ratgame: %s\n", message.c_str());
+  return kBadInput;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+const engine::SceneEntry* pick_start_scene(const engine::World& world, const std::string& wanted,
+                                           std::string& error) {
+  if (wanted.empty()) {
+    if (const auto* e = world.find_scene(0)) return e;
+    if (!world.scene_list().empty()) return &world.scene_list().front();
+    error = "the build list holds no scene";
+    return nullptr;
+  }
+  const bool numeric = wanted.find_first_not_of("0123456789") == std::string::npos;
+  const engine::SceneEntry* e = numeric ? world.find_scene(std::stoi(wanted)) : world.find_scene(wanted);
+  if (!e) error = "option --scene: no scene \"" + wanted + "\" in the build list";
+  return e;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args) {
+  Options options;
+  std::string error;
+  if (!parse_options(args, options, error)) {
+    std::fprintf(stderr, "ratgame: %s\n%s\n", error.c_str(), usage());
+    return kBadInput;
+  }
+  if (options.help) {
+    std::printf("%s\n", usage());
+    return kOk;
+  }
+  if (!options.headless) {
+    // Without drawing there is nothing to show; never run blind without being asked to.
+    return bad_input("no window can be opened by this build; run with --headless");
+  }
+
+  std::vector<ScriptCommand> commands;
+  if (!options.script.empty()) {
+    std::string text;
+    if (!read_file(options.script, text)) return bad_input("option --script: cannot read \"" + options.script + "\"");
+    if (!parse_script(text, commands, error)) {
+      std::fprintf(stderr, "ratgame: %s\n", error.c_str());
+      return kScriptFailed;
+    }
+  }
+
+  engine::Registry& registry = engine::Registry::global();
+  engine::register_engine_components(registry);
+  game::register_game_components(registry);
+  destruction::register_destruction_components(registry);
+  register_demo_components(registry);
+
+  auto world = std::make_unique<engine::World>(registry);
+  if (options.seed) world->random().set_seed(*options.seed);
+
+  const std::string content_dir = options.content_dir.empty() ? RATGAME_CONTENT_DIR : options.content_dir;
+  if (!engine::content::load_content_folder(*world, content_dir, error)) {
+    return bad_input("content error: " + error);
+  }
+
+  const std::filesystem::path data_dir =
+      options.data_dir.empty() ? engine::default_data_dir() : std::filesystem::path(options.data_dir);
+  engine::KeyValueStore store(engine::store_file_in(data_dir));
+  world->set_store(&store);
+
+  const engine::SceneEntry* start = pick_start_scene(*world, options.scene, error);
+  if (!start) return bad_input(error);
+  if (!world->load_scene_now(*start)) return bad_input("content error: " + world->content_error());
+
+  std::unique_ptr<ScriptRunner> runner;
+  if (!commands.empty() || !options.script.empty()) runner = std::make_unique<ScriptRunner>(std::move(commands));
+
+  int64_t frame_limit = -1;
+  if (options.frames) {
+    frame_limit = *options.frames;
+  } else if (!runner) {
+    frame_limit = kDefaultHeadlessFrames;
+  }
+
+  int status = kOk;
+  int64_t frames = 0;
+  while (frame_limit < 0 || frames < frame_limit) {
+    if (runner) {
+      const auto s = runner->before_frame(*world);
+      if (s == ScriptRunner::Status::Failed) {
+        std::fprintf(stderr, "ratgame: %s\n", runner->failure().c_str());
+        status = kScriptFailed;
+        break;
+      }
+      if (s == ScriptRunner::Status::Passed) break;
+    }
+    world->step_frame(options.step);
+    ++frames;
+    if (!world->content_error().empty()) {
+      status = bad_input("content error: " + world->content_error());
+      break;
+    }
+    if (world->platform().quit_requested()) break;
+  }
+  if (!options.screenshot.empty()) {
+    engine::log_line("screenshot: nothing is drawn in a headless run; " + options.screenshot + " not written");
+  }
+  std::printf("ratgame: %s after %lld frames, %.2f s of game time, scene %d (%s)\n",
+              status == kOk ? "finished" : "stopped", static_cast<long long>(frames),
+              world->time().game_time, world->active_scene_index(), world->active_scene_name().c_str());
+  std::fflush(stdout);
+  // The world goes first: components may still write to the store while they are torn down.
+  world.reset();
+  store.flush();
+  return status;
+}
+
+}  // namespace app
