@@ -9,6 +9,7 @@ class Object;
 struct TemplateAsset;
 }  // namespace engine
 
+// The files these read are described for their writers in docs/content.md.
 namespace engine::content {
 
 // Reads the content folder's shared files into the world: the asset lists (materials, clips,

@@ -1,6 +1,7 @@
 #include "engine/core/assets.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace engine {
@@ -12,6 +13,7 @@ const char* asset_kind_name(AssetKind kind) {
     case AssetKind::AnimationClip: return "clip";
     case AssetKind::Sound: return "sound";
     case AssetKind::Mesh: return "mesh";
+    case AssetKind::PhysicsMaterial: return "physics material";
   }
   return "asset";
 }
@@ -22,6 +24,7 @@ const void* Assets::find_any(AssetKind kind, std::string_view name) const {
     case AssetKind::AnimationClip: return clip(name);
     case AssetKind::Sound: return sound(name);
     case AssetKind::Mesh: return mesh(name);
+    case AssetKind::PhysicsMaterial: return physics_material(name);
     case AssetKind::Template: return const_cast<Assets*>(this)->load_template(name);
   }
   return nullptr;
@@ -79,7 +82,7 @@ const TemplateAsset* Assets::load_template(std::string_view path, std::string* e
   }
   auto asset = std::make_unique<TemplateAsset>();
   asset->path = std::string(path);
-  asset->root = std::move(root);
+  asset->root = std::make_shared<const nlohmann::json>(std::move(root));
   auto* raw = asset.get();
   templates_.emplace(std::string(path), std::move(asset));
   return raw;
@@ -88,7 +91,7 @@ const TemplateAsset* Assets::load_template(std::string_view path, std::string* e
 void Assets::add_template(std::string path, nlohmann::json root) {
   auto asset = std::make_unique<TemplateAsset>();
   asset->path = path;
-  asset->root = std::move(root);
+  asset->root = std::make_shared<const nlohmann::json>(std::move(root));
   templates_[path] = std::move(asset);
 }
 

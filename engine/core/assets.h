@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -14,11 +14,13 @@ namespace engine {
 // Content that components refer to by name or path. Assets live as long as the program: a
 // component may keep a plain pointer to one.
 
-enum class AssetKind { Template, Material, AnimationClip, Sound, Mesh };
+enum class AssetKind { Template, Material, AnimationClip, Sound, Mesh, PhysicsMaterial };
 
+// Only the content loader reads the tree, so the JSON library stays out of every other file that
+// sees an asset (it is the slowest header of the build).
 struct TemplateAsset {
-  std::string path;        // relative to the content folder, e.g. "templates/rat.json"
-  nlohmann::json root;     // the object tree as written
+  std::string path;                           // relative to the content folder
+  std::shared_ptr<const nlohmann::json> root;  // the object tree as written
 };
 
 struct Material {
@@ -48,6 +50,14 @@ struct Mesh {
   std::vector<uint32_t> indices;
 };
 
+// How a collider's surface behaves in contacts; the values a collider takes when a component
+// hands it this material (Collider::friction and Collider::bounciness).
+struct PhysicsMaterial {
+  std::string name;
+  float friction = 0.6f;
+  float bounciness = 0.0f;
+};
+
 const char* asset_kind_name(AssetKind kind);
 
 // The asset database of one content folder. Lookups return null for unknown names; the
@@ -61,12 +71,18 @@ class Assets {
   const AnimationClip* clip(std::string_view name) const { return find(clips_, name); }
   const Sound* sound(std::string_view name) const { return find(sounds_, name); }
   const Mesh* mesh(std::string_view name) const { return find(meshes_, name); }
+  const PhysicsMaterial* physics_material(std::string_view name) const {
+    return find(physics_materials_, name);
+  }
   const void* find_any(AssetKind kind, std::string_view name) const;
 
   Material& add_material(Material m) { return add(materials_, std::move(m)); }
   AnimationClip& add_clip(AnimationClip c) { return add(clips_, std::move(c)); }
   Sound& add_sound(Sound s) { return add(sounds_, std::move(s)); }
   Mesh& add_mesh(Mesh m) { return add(meshes_, std::move(m)); }
+  PhysicsMaterial& add_physics_material(PhysicsMaterial m) {
+    return add(physics_materials_, std::move(m));
+  }
 
   // Templates are read from disk on first use and kept. Returns null (and sets `error`) when
   // the path leaves the content folder, the file is missing or its JSON is malformed.
@@ -95,6 +111,7 @@ class Assets {
   std::map<std::string, std::unique_ptr<AnimationClip>, std::less<>> clips_;
   std::map<std::string, std::unique_ptr<Sound>, std::less<>> sounds_;
   std::map<std::string, std::unique_ptr<Mesh>, std::less<>> meshes_;
+  std::map<std::string, std::unique_ptr<PhysicsMaterial>, std::less<>> physics_materials_;
   std::map<std::string, std::unique_ptr<TemplateAsset>, std::less<>> templates_;
 };
 

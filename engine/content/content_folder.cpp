@@ -1,0 +1,321 @@
+#include "engine/content/content_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/content/field_values.h"
+#include "engine/content/json_file.h"
+#include "engine/content/messages.h"
+
+namespace engine::content {
+namespace {
+
+using nlohmann::json;
+
+const std::vector<std::string_view> kPrimitives = {"box", "sphere", "capsule", "cylinder", "plane"};
+
+const json* member(const json& j, const char* key) {
+  const auto it = j.find(key);
+  return it == j.end() ? nullptr : &*it;
+}
+
+bool expected(std::string& error, const std::string& where, const std::string& what,
+              const json& found) {
+  error = where + ": expected " + what + ", found " + describe_json(found);
+  return false;
+}
+
+bool check_keys(const std::string& where, const json& j,
+                const std::vector<std::string_view>& allowed, std::string& error) {
+  for (const auto& [key, value] : j.items()) {
+    if (is_comment_key(key) || std::find(allowed.begin(), allowed.end(), key) != allowed.end()) {
+      continue;
+    }
+    error = where + ": unknown key " + in_quotes(key) + did_you_mean(key, allowed);
+    return false;
+  }
+  return true;
+}
+
+// A file of named entries: {"name": {...}, ...}. An absent file declares nothing.
+template <class ReadOne>
+bool read_named_file(const Assets& assets, const char* file, const char* what, std::string& error,
+                     ReadOne&& read_one) {
+  json doc;
+  bool missing = false;
+  if (!read_content_json(assets, file, doc, error, &missing)) {
+    if (!missing) return false;
+    error.clear();
+    return true;
+  }
+  if (!doc.is_object()) {
+    return expected(error, file, std::string("an object of ") + what + "s by name", doc);
+  }
+  for (const auto& [name, entry] : doc.items()) {
+    if (is_comment_key(name)) continue;
+    const std::string where = std::string(file) + ": " + what + " " + in_quotes(name);
+    if (!entry.is_object()) return expected(error, where, "an object", entry);
+    if (!read_one(name, entry, where)) return false;
+  }
+  return true;
+}
+
+bool read_materials(const Assets& assets, ContentFolder& out, std::string& error) {
+  return read_named_file(
+      assets, "materials.json", "material", error,
+      [&](const std::string& name, const json& j, const std::string& where) {
+        if (!check_keys(where, j, {"color"}, error)) return false;
+        Material m;
+        m.name = name;
+        if (const json* color = member(j, "color")) {
+          bool ok = color->is_array() && (color->size() == 3 || color->size() == 4);
+          for (size_t k = 0; ok && k < color->size(); ++k) {
+            ok = float_from_json((*color)[k], m.color[static_cast<int>(k)]);
+          }
+          if (!ok) return expected(error, where + ": color", "[r, g, b] or [r, g, b, a]", *color);
+          if (color->size() == 3) m.color.a = 1.0f;
+        }
+        out.materials.push_back(std::move(m));
+        return true;
+      });
+}
+
+bool read_clips(const Assets& assets, ContentFolder& out, std::string& error) {
+  return read_named_file(
+      assets, "clips.json", "clip", error,
+      [&](const std::string& name, const json& j, const std::string& where) {
+        if (!check_keys(where, j, {"length", "wrap"}, error)) return false;
+        AnimationClip c;
+        c.name = name;
+        if (const json* length = member(j, "length")) {
+          if (!float_from_json(*length, c.length) || c.length <= 0.0f) {
+            return expected(error, where + ": length", "a number of seconds above 0", *length);
+          }
+        }
+        if (const json* wrap = member(j, "wrap")) {
+          if (*wrap == "once") {
+            c.wrap = WrapMode::Once;
+          } else if (*wrap == "loop") {
+            c.wrap = WrapMode::Loop;
+          } else {
+            return expected(error, where + ": wrap", "\"once\" or \"loop\"", *wrap);
+          }
+        }
+        out.clips.push_back(std::move(c));
+        return true;
+      });
+}
+
+bool read_sounds(const Assets& assets, ContentFolder& out, std::string& error) {
+  return read_named_file(
+      assets, "sounds.json", "sound", error,
+      [&](const std::string& name, const json& j, const std::string& where) {
+        if (!check_keys(where, j, {"file", "recipe", "length"}, error)) return false;
+        Sound s;
+        s.name = name;
+        const json* file = member(j, "file");
+        const json* recipe = member(j, "recipe");
+        if ((file != nullptr) == (recipe != nullptr)) {
+          error = where + ": give either \"file\" or \"recipe\"";
+          return false;
+        }
+        if (file) {
+          if (!file->is_string()) return expected(error, where + ": file", "a path", *file);
+          std::filesystem::path full;
+          std::string why;
+          if (!assets.resolve_path(file->get_ref<const std::string&>(), full, why)) {
+            error = where + ": file: " + why;
+            return false;
+          }
+          std::error_code ec;
+          if (!std::filesystem::is_regular_file(full, ec)) {
+            error = where + ": file: " + in_quotes(file->get_ref<const std::string&>()) +
+                    " not found in the content folder";
+            return false;
+          }
+          s.file = file->get<std::string>();
+        } else {
+          if (!recipe->is_string() || recipe->get_ref<const std::string&>().empty()) {
+            return expected(error, where + ": recipe", "a recipe such as \"tone 440 0.2\"",
+                            *recipe);
+          }
+          s.recipe = recipe->get<std::string>();
+        }
+        if (const json* length = member(j, "length")) {
+          if (!float_from_json(*length, s.length) || s.length < 0.0f) {
+            return expected(error, where + ": length", "a number of seconds, 0 or more", *length);
+          }
+        }
+        out.sounds.push_back(std::move(s));
+        return true;
+      });
+}
+
+bool read_triangles(const json& j, const std::string& where, Mesh& m, std::string& error) {
+  const json* vertices = member(j, "vertices");
+  const json* indices = member(j, "indices");
+  if (!vertices || !indices) {
+    error = where + ": give \"primitive\", or both \"vertices\" and \"indices\"";
+    return false;
+  }
+  if (!vertices->is_array() || vertices->empty()) {
+    return expected(error, where + ": vertices", "an array of [x, y, z]", *vertices);
+  }
+  for (size_t i = 0; i < vertices->size(); ++i) {
+    Vec3 v;
+    if (!vec3_from_json((*vertices)[i], v)) {
+      return expected(error, where + ": vertices[" + std::to_string(i) + "]", "[x, y, z]",
+                      (*vertices)[i]);
+    }
+    m.vertices.push_back(v);
+  }
+  if (!indices->is_array() || indices->empty() || indices->size() % 3 != 0) {
+    return expected(error, where + ": indices", "an array of vertex numbers, three a triangle",
+                    *indices);
+  }
+  for (size_t i = 0; i < indices->size(); ++i) {
+    int index = -1;
+    if (!int32_from_json((*indices)[i], index) || index < 0 ||
+        static_cast<size_t>(index) >= m.vertices.size()) {
+      return expected(error, where + ": indices[" + std::to_string(i) + "]",
+                      "a vertex number from 0 to " + std::to_string(m.vertices.size() - 1),
+                      (*indices)[i]);
+    }
+    m.indices.push_back(static_cast<uint32_t>(index));
+  }
+  return true;
+}
+
+bool read_meshes(const Assets& assets, ContentFolder& out, std::string& error) {
+  for (std::string_view p : kPrimitives) {
+    Mesh m;
+    m.name = std::string(p);
+    m.primitive = std::string(p);
+    out.meshes.push_back(std::move(m));
+  }
+  return read_named_file(
+      assets, "meshes.json", "mesh", error,
+      [&](const std::string& name, const json& j, const std::string& where) {
+        if (std::find(kPrimitives.begin(), kPrimitives.end(), name) != kPrimitives.end()) {
+          error = where + ": the name is taken by a built-in primitive";
+          return false;
+        }
+        if (!check_keys(where, j, {"primitive", "vertices", "indices"}, error)) return false;
+        Mesh m;
+        m.name = name;
+        if (const json* primitive = member(j, "primitive")) {
+          if (member(j, "vertices") || member(j, "indices")) {
+            error = where + ": give \"primitive\" or \"vertices\" and \"indices\", not both";
+            return false;
+          }
+          if (!primitive->is_string() ||
+              std::find(kPrimitives.begin(), kPrimitives.end(),
+                        primitive->get_ref<const std::string&>()) == kPrimitives.end()) {
+            return expected(error, where + ": primitive",
+                            "one of \"box\", \"sphere\", \"capsule\", \"cylinder\", \"plane\"",
+                            *primitive);
+          }
+          m.primitive = primitive->get<std::string>();
+        } else if (!read_triangles(j, where, m, error)) {
+          return false;
+        }
+        out.meshes.push_back(std::move(m));
+        return true;
+      });
+}
+
+bool read_build_list(const Assets& assets, ContentFolder& out, std::string& error) {
+  const std::string file = "build.json";
+  json doc;
+  if (!read_content_json(assets, file, doc, error)) return false;
+  if (!doc.is_object()) return expected(error, file, "{\"scenes\": [...]}", doc);
+  if (!check_keys(file, doc, {"scenes"}, error)) return false;
+  const json* scenes = member(doc, "scenes");
+  if (!scenes) {
+    error = file + ": \"scenes\" is missing";
+    return false;
+  }
+  if (!scenes->is_array()) return expected(error, file + ": scenes", "an array", *scenes);
+  for (size_t i = 0; i < scenes->size(); ++i) {
+    const json& j = (*scenes)[i];
+    const std::string where = file + ": scenes[" + std::to_string(i) + "]";
+    if (!j.is_object()) return expected(error, where, "{\"name\": ..., \"path\": ...}", j);
+    if (!check_keys(where, j, {"index", "name", "path"}, error)) return false;
+    SceneEntry e;
+    const json* name = member(j, "name");
+    const json* path = member(j, "path");
+    if (!name || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+      return expected(error, where + ": name", "a scene name", name ? *name : json());
+    }
+    e.name = name->get<std::string>();
+    if (!path || !path->is_string()) {
+      return expected(error, where + ": path", "a path such as \"scenes/level1.json\"",
+                      path ? *path : json());
+    }
+    e.path = path->get<std::string>();
+    if (const json* index = member(j, "index")) {
+      if (!int32_from_json(*index, e.build_index) || e.build_index < 0) {
+        return expected(error, where + ": index",
+                        "a build index of 0 or more (leave it out for a scene loaded by name)",
+                        *index);
+      }
+    }
+    for (const SceneEntry& other : out.scenes) {
+      if (other.name == e.name) {
+        error = where + ": the name " + in_quotes(e.name) + " is used twice";
+        return false;
+      }
+      if (e.build_index >= 0 && other.build_index == e.build_index) {
+        error = where + ": index " + std::to_string(e.build_index) + " is already used by " +
+                in_quotes(other.name);
+        return false;
+      }
+    }
+    std::filesystem::path full;
+    std::string why;
+    if (!assets.resolve_path(e.path, full, why)) {
+      error = where + ": path: " + why;
+      return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec)) {
+      error = where + ": path: " + in_quotes(e.path) + " not found in the content folder";
+      return false;
+    }
+    out.scenes.push_back(std::move(e));
+  }
+  return true;
+}
+
+bool read_physics_materials(const Assets& assets, ContentFolder& out, std::string& error) {
+  return read_named_file(
+      assets, "physics_materials.json", "physics material", error,
+      [&](const std::string& name, const json& j, const std::string& where) {
+        if (!check_keys(where, j, {"friction", "bounciness"}, error)) return false;
+        PhysicsMaterial m;
+        m.name = name;
+        if (const json* friction = member(j, "friction")) {
+          if (!float_from_json(*friction, m.friction) || m.friction < 0.0f) {
+            return expected(error, where + ": friction", "a number of at least 0", *friction);
+          }
+        }
+        if (const json* bounciness = member(j, "bounciness")) {
+          if (!float_from_json(*bounciness, m.bounciness) || m.bounciness < 0.0f ||
+              m.bounciness > 1.0f) {
+            return expected(error, where + ": bounciness", "a number from 0 to 1", *bounciness);
+          }
+        }
+        out.physics_materials.push_back(std::move(m));
+        return true;
+      });
+}
+
+}  // namespace
+
+bool read_content_folder(const Assets& assets, ContentFolder& out, std::string& error) {
+  return read_build_list(assets, out, error) && read_materials(assets, out, error) &&
+         read_clips(assets, out, error) && read_sounds(assets, out, error) &&
+         read_meshes(assets, out, error) && read_physics_materials(assets, out, error);
+}
+
+}  // namespace engine::content
