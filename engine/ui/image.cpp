@@ -1,0 +1,11 @@
+#include "engine/ui/image.h"
+
+namespace engine {
+
+void Image::describe(TypeBuilder<Image>& t) {
+  t.field("fill", &Image::fill_)
+      .field("color", &Image::color)
+      .field("fill_horizontal", &Image::fill_horizontal);
+}
+
+}  // namespace engine

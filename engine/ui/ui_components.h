@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/core/registry.h"
+
+namespace engine {
+
+// Canvas, RectPlacement, Text, Image and Button.
+void register_ui_components(Registry& registry);
+
+}  // namespace engine
