@@ -18,7 +18,13 @@ void Component::set_enabled(bool enabled) {
 
 bool Component::is_active_and_enabled() const { return enabled_ && object_->active_in_scene(); }
 
-bool Component::steps_now() const { return begun_ && enabled_ && object_->active_in_scene(); }
+bool Component::destroy_requested() const {
+  return destroy_requested_ || object_->destroy_requested();
+}
+
+bool Component::steps_now() const {
+  return begun_ && !waking_ && enabled_ && object_->active_in_scene();
+}
 
 void Component::invoke(std::string_view operation, double delay) {
   world_->invoke(*this, operation, delay, -1.0);

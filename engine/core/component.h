@@ -13,6 +13,7 @@ class World;
 struct TypeInfo;
 class Collider;
 class RigidBody;
+class PhysicsWorld;
 
 // What a contact reports: the other side and how fast the two bodies approached each other
 // before the step resolved the impact.
@@ -43,8 +44,9 @@ class Component {
   void set_enabled(bool enabled);
   // Enabled, and its object active in the scene.
   bool is_active_and_enabled() const;
-  // Destruction has been asked for (it takes effect at the end of a frame).
-  bool destroy_requested() const { return destroy_requested_; }
+  // Destruction has been asked for, of this component or of its object or a parent (it takes
+  // effect at the end of a frame).
+  bool destroy_requested() const;
 
   SlotTable::Id slot_id() const { return id_; }
 
@@ -63,6 +65,7 @@ class Component {
  protected:
   friend class World;
   friend class Object;
+  friend class PhysicsWorld;  // delivers the volume and contact steps
 
   virtual void OnLoad() {}
   virtual void OnEnable() {}
@@ -91,7 +94,9 @@ class Component {
   bool begun_ = false;
   bool begin_queued_ = false;
   bool enable_called_ = false;  // OnEnable ran more recently than OnDisable
+  bool waking_ = false;         // enabled again after it began: steps wait for the next frame
   bool destroy_requested_ = false;
+  bool destroying_ = false;     // the destruction is taking effect now
 };
 
 }  // namespace engine

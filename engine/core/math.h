@@ -20,7 +20,8 @@ Vec3 euler_from_quat(const Quat& q);
 
 // Brings an angle difference into [-180, 180) so that interpolation takes the shorter way round.
 float wrap_degrees_180(float degrees);
-// Moves angle `from` toward `to` by fraction t along the shorter way round.
+// Moves angle `from` toward `to` by fraction t along the shorter way round; the result is in
+// [0, 360), like angles read back from a rotation.
 float lerp_angle_degrees(float from, float to, float t);
 
 inline constexpr Vec3 kForward{0.0f, 0.0f, 1.0f};

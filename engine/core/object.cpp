@@ -16,6 +16,13 @@ void Object::set_active(bool active) {
   world_->on_set_active(*this, active);
 }
 
+bool Object::destroy_requested() const {
+  for (const Object* o = this; o; o = o->parent_) {
+    if (o->destroy_requested_) return true;
+  }
+  return false;
+}
+
 void Object::set_local_position(const Vec3& p) {
   local_position_ = p;
   ++placement_version_;
@@ -87,7 +94,8 @@ void Object::set_parent(Object* parent, bool keep_world) {
 void Object::refresh_active_in_scene() { world_->on_set_active(*this, active_self_); }
 
 void Object::detach_children() {
-  while (!children_.empty()) children_.back()->set_parent(nullptr, true);
+  // From the front, so that the new roots keep the children's order.
+  while (!children_.empty()) children_.front()->set_parent(nullptr, true);
 }
 
 Object* Object::find_child(std::string_view path) const {

@@ -38,7 +38,9 @@ class Object {
   void set_active(bool active);
 
   bool survives_scene_loads() const { return survives_loads_; }
-  bool destroy_requested() const { return destroy_requested_; }
+  // Destruction has been asked for, of this object or of a parent (it takes effect at the end
+  // of a frame).
+  bool destroy_requested() const;
 
   // Placement. Local values are relative to the parent; world values go through every parent.
   const Vec3& local_position() const { return local_position_; }
@@ -137,6 +139,7 @@ class Object {
   bool in_scene_ = false;         // false while the content loader still builds the tree
   bool survives_loads_ = false;
   bool destroy_requested_ = false;
+  bool destroying_ = false;  // the destruction is taking effect now
   Vec3 local_position_{0.0f};
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};

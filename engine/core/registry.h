@@ -203,6 +203,10 @@ struct AssetKindOf<Mesh> {
   static constexpr AssetKind kind = AssetKind::Mesh;
 };
 template <>
+struct AssetKindOf<PhysicsMaterial> {
+  static constexpr AssetKind kind = AssetKind::PhysicsMaterial;
+};
+template <>
 struct AssetKindOf<TemplateAsset> {
   static constexpr AssetKind kind = AssetKind::Template;
 };

@@ -88,15 +88,17 @@ void World::load_component(Component& c) {
     c.OnLoad();
   }
   // OnLoad may have deactivated the object or disabled the component.
-  if (c.enabled_ && c.object_->active_in_scene_ && !c.enable_called_ && !c.destroy_requested_) {
+  if (c.enabled_ && c.object_->active_in_scene_ && !c.enable_called_ && !c.destroying_) {
     c.enable_called_ = true;
+    // Woken again after it began: like anything new, it steps from the next frame on.
+    if (c.begun_) c.waking_ = true;
     c.OnEnable();
   }
   queue_begin(c);
 }
 
 void World::queue_begin(Component& c) {
-  if (c.begun_ || c.begin_queued_) return;
+  if (c.begin_queued_ || (c.begun_ && !c.waking_)) return;
   c.begin_queued_ = true;
   pending_begin_.push_back(Handle<Component>(&c));
 }
@@ -110,16 +112,19 @@ void World::collect_flips(Object& o, bool parent_active, std::vector<Object*>& o
 void World::on_set_active(Object& o, bool /*active*/) {
   // Activation may nest (an OnLoad activates another object), so each level of nesting keeps
   // its own list; the lists keep their capacity, so steady play does not allocate here.
-  if (flip_depth_ >= flip_lists_.size()) flip_lists_.emplace_back();
-  std::vector<Object*>& flips = flip_lists_[flip_depth_++];
-  flips.clear();
+  // Reached by index, never held by reference: a nested activation may add a level and move
+  // the lists.
+  const size_t depth = flip_depth_++;
+  if (depth >= flip_lists_.size()) flip_lists_.emplace_back();
+  auto flips = [this, depth]() -> std::vector<Object*>& { return flip_lists_[depth]; };
+  flips().clear();
   const bool parent_active = o.parent_ ? o.parent_->active_in_scene_ : true;
-  collect_flips(o, parent_active, flips);
-  if (!flips.empty()) {
-    const bool activating = !flips.front()->active_in_scene_;
-    for (Object* f : flips) f->active_in_scene_ = activating;
-    for (size_t i = 0; i < flips.size(); ++i) {
-      Object& f = *flips[i];
+  collect_flips(o, parent_active, flips());
+  if (!flips().empty()) {
+    const bool activating = !flips().front()->active_in_scene_;
+    for (Object* f : flips()) f->active_in_scene_ = activating;
+    for (size_t i = 0; i < flips().size(); ++i) {
+      Object& f = *flips()[i];
       if (f.active_in_scene_ != activating) continue;  // changed back by an earlier callback
       if (activating) {
         for (size_t k = 0; k < f.components_.size() && f.active_in_scene_; ++k) {
@@ -145,6 +150,7 @@ void World::on_set_enabled(Component& c, bool enabled) {
   if (!c.object_->active_in_scene_ || !c.loaded_) return;
   if (enabled && !c.enable_called_) {
     c.enable_called_ = true;
+    if (c.begun_) c.waking_ = true;
     c.OnEnable();
     queue_begin(c);
   } else if (!enabled && c.enable_called_) {
@@ -154,11 +160,15 @@ void World::on_set_enabled(Component& c, bool enabled) {
 }
 
 void World::destroy(Object& o, double delay) {
+  // Marked at once, so that two hits in one frame can tell the target is already going.
+  o.destroy_requested_ = true;
   pending_destroy_.push_back({o.handle(), nullptr, time_.game_time + std::max(0.0, delay)});
 }
 
 void World::destroy(Component& c, double delay) {
-  pending_destroy_.push_back({nullptr, Handle<Component>(&c), time_.game_time + std::max(0.0, delay)});
+  c.destroy_requested_ = true;
+  pending_destroy_.push_back(
+      {nullptr, Handle<Component>(&c), time_.game_time + std::max(0.0, delay)});
 }
 
 void World::dont_destroy_on_load(Object& o) {
@@ -250,8 +260,11 @@ void World::step_frame(double real_elapsed) {
   in_frame_ = true;
   if (real_elapsed < 0.0) real_elapsed = 0.0;
   time_.real_time += real_elapsed;
-  time_.frame_time = static_cast<float>(std::min(real_elapsed, Time::kMaxRealStep) * time_.time_scale);
-  time_.game_time += time_.frame_time;
+  // Game time adds up in double: summed float steps drift by more than the due-time tolerance
+  // within a second (fifty steps of 0.02f fall short of 1.0 by 2e-8).
+  const double scaled = std::min(real_elapsed, Time::kMaxRealStep) * time_.time_scale;
+  time_.frame_time = static_cast<float>(scaled);
+  time_.game_time += scaled;
   ++time_.frame_count;
 
   if (structure_dirty_) rebuild_step_list();
@@ -283,7 +296,8 @@ void World::run_begins() {
     Component* c = h.get();
     if (!c) continue;
     c->begin_queued_ = false;
-    if (c->begun_ || c->destroy_requested_) continue;
+    c->waking_ = false;
+    if (c->begun_ || c->destroying_) continue;
     if (c->enabled_ && c->loaded_ && c->object_->active_in_scene_) {
       c->begun_ = true;
       c->OnBegin();
@@ -294,10 +308,13 @@ void World::run_begins() {
 }
 
 void World::run_physics() {
-  time_.physics_accumulator += time_.frame_time;
-  while (time_.physics_accumulator + kTimeEpsilon >= Time::kPhysicsStep) {
-    time_.physics_accumulator -= Time::kPhysicsStep;
-    time_.physics_time += Time::kPhysicsStep;
+  // Accounted against the game clock, so that physics neither drifts ahead of it nor falls
+  // behind. The step is the float constant itself: a frame of Time::kPhysicsStep is one step.
+  constexpr double kStep = Time::kPhysicsStep;
+  time_.physics_accumulator = time_.game_time - time_.physics_time;
+  while (time_.physics_accumulator + kTimeEpsilon >= kStep) {
+    time_.physics_accumulator -= kStep;
+    time_.physics_time += kStep;
     time_.in_physics_step = true;
     for (Component* c : step_list_) {
       if (c->steps_now()) c->OnPhysicsStep();
@@ -366,8 +383,13 @@ void World::run_delayed_calls() {
     if (call.interval < 0.0) {
       delayed_[idx].cancelled = true;
     } else {
-      // A repeating call fires at most once a frame; a short interval catches up over frames.
-      delayed_[idx].due = call.due + std::max(call.interval, 0.0);
+      // A repeating call fires at most once a frame and keeps no backlog: once it has fallen a
+      // whole interval behind (an interval shorter than a frame, a stall), it skips ahead
+      // instead of firing on every frame, even through a pause, until it has caught up.
+      const double interval = std::max(call.interval, 0.0);
+      double next = call.due + interval;
+      if (next <= now) next = time_.game_time + interval;
+      delayed_[idx].due = next;
     }
     call.operation->call(*owner, Value{});
   }
@@ -377,20 +399,26 @@ void World::run_delayed_calls() {
 void World::start_sequence(Component& c, Sequence s) {
   Sequence::Handle h = s.release();
   if (!h) return;
-  if (!c.object_->active_in_scene_ || c.destroy_requested_) {
-    // A sequence cannot run on an inactive object, as it would be stopped at once.
+  if (!c.object_->active_in_scene_ || c.destroying_) {
+    // A sequence cannot run on an inactive object, as it would be stopped at once. Said out
+    // loud: a silently dropped sequence is a long hunt.
+    log_line("sequence not started: object \"" + c.object_->name() + "\" is not active");
     h.destroy();
     return;
   }
-  // Runs up to its first wait inside this call.
+  // Listed before it runs up to its first wait (inside this call), so that a deactivation in
+  // those first steps stops it like any other.
+  const size_t index = sequences_.size();
+  sequences_.push_back({Handle<Component>(&c), h, 0.0, 0, false});
   h.resume();
-  if (h.done()) {
+  RunningSequence& rs = sequences_[index];  // the list may have grown meanwhile
+  if (h.done()) rs.stopped = true;
+  if (!rs.stopped) {
+    schedule_sequence(rs);
+  } else if (index + 1 == sequences_.size()) {
     h.destroy();
-    return;
-  }
-  RunningSequence rs{Handle<Component>(&c), h, 0.0, 0, false};
-  schedule_sequence(rs);
-  sequences_.push_back(rs);
+    sequences_.pop_back();
+  }  // otherwise run_sequences frees it with the other stopped ones
 }
 
 void World::schedule_sequence(RunningSequence& rs) {
@@ -463,17 +491,17 @@ void World::run_end_of_frame() {
   }
   destroy_scratch_.clear();
   if (requested_scene_) {
-    const SceneEntry* entry = requested_scene_;
-    requested_scene_ = nullptr;
-    load_scene_now(*entry);
+    const SceneEntry entry = std::move(*requested_scene_);
+    requested_scene_.reset();
+    load_scene_now(entry);
   }
 }
 
 void World::destroy_now(Object& o) {
-  if (o.destroy_requested_) return;
+  if (o.destroying_) return;
   auto mark = [](auto& self, Object& x) -> void {
-    x.destroy_requested_ = true;
-    for (auto& c : x.components_) c->destroy_requested_ = true;
+    x.destroying_ = true;
+    for (auto& c : x.components_) c->destroying_ = true;
     for (Object* ch : x.children_) self(self, *ch);
   };
   mark(mark, o);
@@ -492,7 +520,7 @@ void World::destroy_now(Object& o) {
 
 void World::destroy_component_now(Component& c) {
   Object& o = *c.object_;
-  c.destroy_requested_ = true;
+  c.destroying_ = true;
   if (c.enable_called_) {
     c.enable_called_ = false;
     c.OnDisable();
@@ -549,8 +577,9 @@ void World::unload_scene() {
   for (Object* r : roots_) {
     if (!r->survives_loads_) doomed.push_back(r);
   }
+  // Pending begins stay: the survivors' are still to come, and the handles of the destroyed
+  // no longer resolve.
   for (Object* r : doomed) destroy_now(*r);
-  pending_begin_.clear();
 }
 
 const SceneEntry* World::find_scene(int build_index) const {
@@ -573,7 +602,7 @@ bool World::load_scene(int build_index) {
     log_line("scene load: no scene at build index " + std::to_string(build_index));
     return false;
   }
-  requested_scene_ = e;
+  requested_scene_ = *e;
   return true;
 }
 
@@ -583,7 +612,7 @@ bool World::load_scene(std::string_view name) {
     log_line("scene load: no scene named \"" + std::string(name) + "\"");
     return false;
   }
-  requested_scene_ = e;
+  requested_scene_ = *e;
   return true;
 }
 

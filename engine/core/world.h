@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -274,7 +275,8 @@ class World {
   std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
 
   std::vector<SceneEntry> scenes_;
-  const SceneEntry* requested_scene_ = nullptr;
+  // A copy: the scene list may be replaced before the frame ends.
+  std::optional<SceneEntry> requested_scene_;
   int active_scene_index_ = -1;
   std::string active_scene_name_;
   std::string content_error_;

@@ -1,0 +1,538 @@
+// The physics layer over real Bullet: scenes built from objects and components, driven by the
+// world's frame loop.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joystick_mover.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/raycast.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+namespace {
+
+// Writes every volume and contact event it hears, with the physics step it came in.
+class Recorder : public Component {
+ public:
+  struct Event {
+    std::string what;  // "enter", "stay", "exit"
+    std::string other;
+    int step;
+  };
+  std::vector<Event> events;
+  std::vector<Contact> contacts;
+
+  int count(const std::string& what) const {
+    int n = 0;
+    for (const auto& e : events) n += e.what == what ? 1 : 0;
+    return n;
+  }
+
+ protected:
+  void OnVolumeEntered(Collider& other) override { add("enter", other); }
+  void OnVolumeStay(Collider& other) override { add("stay", other); }
+  void OnVolumeExited(Collider& other) override { add("exit", other); }
+  void OnContact(const Contact& c) override { contacts.push_back(c); }
+
+ private:
+  void add(const char* what, Collider& other) {
+    const int step = static_cast<int>(std::lround(world().time().physics_time / 0.02));
+    events.push_back({what, other.object().name(), step});
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsTest() : world(registry) {
+    register_physics_components(registry);
+    Log::set_echo(false);
+    Log::clear();
+  }
+  ~PhysicsTest() override { Log::set_echo(true); }
+
+  // One physics step per frame.
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.step_frame(0.02);
+  }
+
+  Object& box(const char* name, const Vec3& position, const Vec3& size, bool body = false,
+              bool trigger = false) {
+    Object& o = world.create_object(name);
+    o.set_position(position);
+    auto* c = o.add_component<BoxCollider>();
+    c->size = size;
+    c->is_trigger = trigger;
+    if (body) o.add_component<RigidBody>();
+    return o;
+  }
+  Object& floor() { return box("Floor", Vec3(0, -0.5f, 0), Vec3(40, 1, 40)); }
+
+  int physics_log_lines() const {
+    int n = 0;
+    for (const auto& l : Log::lines()) n += l.rfind("physics:", 0) == 0 ? 1 : 0;
+    return n;
+  }
+
+  Registry registry;
+  World world;
+};
+
+TEST_F(PhysicsTest, BoxDroppedOnFloorComesToRestOnIt) {
+  floor();
+  Object& crate = box("Crate", Vec3(0.3f, 3, -0.2f), Vec3(1), true);
+  step(150);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(crate.position().x, 0.3f, 0.01f);
+  auto* body = crate.get_component<RigidBody>();
+  EXPECT_LT(glm::length(body->velocity()), 0.05f);
+  EXPECT_NEAR(std::abs(glm::dot(crate.rotation(), Quat(1, 0, 0, 0))), 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TriggerReportsEnterThenStayEveryStepThenExit) {
+  Object& zone = box("Zone", Vec3(0), Vec3(2), false, true);
+  auto* zone_events = zone.add_component<Recorder>();
+  Object& mover = box("Mover", Vec3(-3, 0, 0), Vec3(0.5f), true);
+  auto* mover_events = mover.add_component<Recorder>();
+  auto* body = mover.get_component<RigidBody>();
+  body->is_kinematic = true;
+  step();
+  for (int i = 1; i <= 60; ++i) {
+    body->move_position(Vec3(-3.0f + 0.1f * i, 0, 0));
+    step();
+  }
+  for (const Recorder* r : {zone_events, mover_events}) {
+    ASSERT_FALSE(r->events.empty());
+    EXPECT_EQ(r->count("enter"), 1);
+    EXPECT_EQ(r->count("exit"), 1);
+    EXPECT_EQ(r->events.front().what, "enter");
+    EXPECT_EQ(r->events.back().what, "exit");
+    // Stay on the step of the entry and on every step up to the exit, none missing.
+    ASSERT_GE(r->events.size(), 3u);
+    EXPECT_EQ(r->events[1].what, "stay");
+    EXPECT_EQ(r->events[1].step, r->events[0].step);
+    for (size_t i = 2; i + 1 < r->events.size(); ++i) {
+      EXPECT_EQ(r->events[i].what, "stay");
+      EXPECT_EQ(r->events[i].step, r->events[i - 1].step + 1);
+    }
+    EXPECT_EQ(r->events.back().step, r->events[r->events.size() - 2].step + 1);
+  }
+  EXPECT_EQ(zone_events->events.front().other, "Mover");
+  EXPECT_EQ(mover_events->events.front().other, "Zone");
+  // The mover's box (half size 0.25) overlaps the zone (half size 1) for x in (-1.25, 1.25).
+  EXPECT_NEAR(zone_events->count("stay"), 25, 2);
+}
+
+enum class Ending { DestroyOther, DeactivateOther, DisableOtherCollider, TriggerBecomesSolid };
+
+std::string ending_name(const ::testing::TestParamInfo<Ending>& info) {
+  static const char* kNames[] = {"Destroy", "Deactivate", "Disable", "TriggerBecomesSolid"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+class TriggerEndingTest : public PhysicsTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TriggerEndingTest, RemainingSideHearsOneExit) {
+  floor();
+  Object& zone = box("Zone", Vec3(0, 1, 0), Vec3(3), false, true);
+  auto* zone_events = zone.add_component<Recorder>();
+  Object& crate = box("Crate", Vec3(0, 1, 0), Vec3(1), true);
+  auto* crate_events = crate.add_component<Recorder>();
+  step(10);
+  ASSERT_EQ(zone_events->count("enter"), 1);
+  ASSERT_EQ(crate_events->count("enter"), 1);
+
+  Recorder* remaining = zone_events;
+  switch (GetParam()) {
+    case Ending::DestroyOther:
+      world.destroy(crate);
+      break;
+    case Ending::DeactivateOther:
+      crate.set_active(false);
+      break;
+    case Ending::DisableOtherCollider:
+      crate.get_component<BoxCollider>()->set_enabled(false);
+      break;
+    case Ending::TriggerBecomesSolid:
+      zone.get_component<BoxCollider>()->is_trigger = false;
+      remaining = crate_events;
+      break;
+  }
+  const bool at_once =
+      GetParam() == Ending::DeactivateOther || GetParam() == Ending::DisableOtherCollider;
+  // Leaving the scene is heard at once, not a step later.
+  if (at_once) {
+    EXPECT_EQ(remaining->count("exit"), 1);
+  }
+  step(5);
+  EXPECT_EQ(remaining->count("exit"), 1);
+  EXPECT_EQ(remaining->events.back().what, "exit");
+  EXPECT_EQ(remaining->count("enter"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TriggerEndingTest,
+                         ::testing::Values(Ending::DestroyOther, Ending::DeactivateOther,
+                                           Ending::DisableOtherCollider,
+                                           Ending::TriggerBecomesSolid),
+                         ending_name);
+
+TEST_F(PhysicsTest, ContactReportsSpeedBeforeTheImpact) {
+  Object& ground = floor();
+  auto* ground_events = ground.add_component<Recorder>();
+  const float h = 5.0f;
+  Object& ball = world.create_object("Ball");
+  ball.set_position(Vec3(0, h + 0.5f, 0));
+  ball.add_component<SphereCollider>()->radius = 0.5f;
+  auto* body = ball.add_component<RigidBody>();
+  auto* ball_events = ball.add_component<Recorder>();
+  step(100);
+  ASSERT_GE(ball_events->contacts.size(), 1u);
+  const Contact& hit = ball_events->contacts.front();
+  const float expected = std::sqrt(2.0f * 9.81f * h);
+  EXPECT_NEAR(glm::length(hit.relative_velocity), expected, 0.35f);
+  EXPECT_GT(hit.relative_velocity.y, 0.0f);  // the floor comes up at the ball
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+  EXPECT_EQ(hit.other.get(), &ground);
+  EXPECT_EQ(hit.other_body.get(), nullptr);
+  EXPECT_NEAR(hit.point.y, 0.0f, 0.2f);
+
+  ASSERT_GE(ground_events->contacts.size(), 1u);
+  const Contact& seen = ground_events->contacts.front();
+  EXPECT_EQ(seen.other.get(), &ball);
+  EXPECT_EQ(seen.other_body.get(), body);
+  EXPECT_EQ(seen.other_collider.get(), ball.get_component<Collider>());
+  EXPECT_NEAR(glm::length(seen.relative_velocity), expected, 0.35f);
+  EXPECT_LT(seen.relative_velocity.y, 0.0f);
+}
+
+TEST_F(PhysicsTest, RayStopsAtFirstColliderAndIgnoresOneContainingItsOrigin) {
+  Object& target = box("Target", Vec3(0, 0, 10), Vec3(1));
+  Object& wall = box("Wall", Vec3(0, 0, 5), Vec3(4, 4, 0.2f));
+  Object& shell = box("Shell", Vec3(0), Vec3(2));  // the ray starts inside it
+
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(0), Vec3(0, 0, 2), 100.0f, &hit));
+  EXPECT_EQ(hit.object, &wall);
+  EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4.9f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  EXPECT_EQ(hit.collider, wall.get_component<Collider>());
+
+  EXPECT_FALSE(raycast(world, Vec3(0), Vec3(0, 0, 1), 4.0f, &hit)) << "beyond max_distance";
+
+  wall.set_active(false);
+  ASSERT_TRUE(raycast(world, Vec3(0), Vec3(0, 0, 1), std::numeric_limits<float>::infinity(), &hit));
+  EXPECT_EQ(hit.object, &target);
+
+  // Triggers are hit too; from outside, the shell is hit like anything else.
+  box("Zone", Vec3(0, 0, 7), Vec3(1), false, true);
+  ASSERT_TRUE(raycast(world, Vec3(0), Vec3(0, 0, 1), 100.0f, &hit));
+  EXPECT_EQ(hit.object->name(), "Zone");
+  ASSERT_TRUE(raycast(world, Vec3(0, 0, -5), Vec3(0, 0, 1), 100.0f, &hit));
+  EXPECT_EQ(hit.object, &shell);
+}
+
+TEST_F(PhysicsTest, CharacterStandsOnFloorAndSlidesAlongWall) {
+  floor();
+  box("Wall", Vec3(2.5f, 1, 0), Vec3(1, 2, 20));  // its face is at x = 2
+  Object& hero = world.create_object("Hero");
+  hero.set_position(Vec3(0, 1.5f, 0));
+  auto* cc = hero.add_component<CharacterController>();
+  cc->height = 2.0f;
+  cc->radius = 0.5f;
+  step();
+  EXPECT_FALSE(cc->is_grounded());
+  for (int i = 0; i < 60; ++i) {
+    cc->move(Vec3(0, -0.2f, 0));
+    step();
+  }
+  EXPECT_TRUE(cc->is_grounded());
+  EXPECT_NEAR(hero.position().y, 1.0f, 0.05f);  // the capsule's middle, one above the floor
+
+  // Diagonally into the wall: blocked across it, still walking along it.
+  for (int i = 0; i < 40; ++i) {
+    const uint8_t flags = cc->move(Vec3(0.1f, -0.05f, 0.1f));
+    if (i > 30) {
+      EXPECT_TRUE(flags & kCollidedSides);
+    }
+    step();
+  }
+  EXPECT_NEAR(hero.position().x, 1.5f, 0.05f);
+  EXPECT_NEAR(hero.position().z, 4.0f, 0.3f);
+  EXPECT_NEAR(hero.position().y, 1.0f, 0.05f);
+  EXPECT_TRUE(cc->is_grounded());
+}
+
+TEST_F(PhysicsTest, CharacterClimbsALowStepButNotAHighOne) {
+  floor();
+  box("Step", Vec3(0, 0.1f, 3), Vec3(4, 0.2f, 2));   // top at 0.2, below step_offset
+  box("Ledge", Vec3(5, 0.5f, 3), Vec3(4, 1.0f, 2));  // top at 1.0
+  Object& a = world.create_object("A");
+  a.set_position(Vec3(0, 1, 0));
+  Object& b = world.create_object("B");
+  b.set_position(Vec3(5, 1, 0));
+  auto* ca = a.add_component<CharacterController>();
+  auto* cb = b.add_component<CharacterController>();
+  for (int i = 0; i < 40; ++i) {
+    ca->move(Vec3(0, -0.1f, 0.1f));
+    cb->move(Vec3(0, -0.1f, 0.1f));
+    step();
+  }
+  EXPECT_NEAR(a.position().y, 1.2f, 0.05f);
+  EXPECT_GT(a.position().z, 3.0f);
+  EXPECT_NEAR(b.position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(b.position().z, 1.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, JoystickWalksAwayFromTheCameraAndFacesTheWay) {
+  floor();
+  Object& camera = world.create_object("Camera");
+  camera.add_component<Camera>();
+  camera.set_euler_angles(Vec3(20, 90, 0));  // looks down toward +x
+  Object& hero = world.create_object("Hero");
+  hero.set_position(Vec3(0, 1, 0));
+  hero.add_component<CharacterController>();
+  hero.add_component<JoystickMover>();
+  world.input().set_axis("Vertical", 1.0f);
+  world.input().set_axis_speed("Vertical", 2.0f);
+  step(50);  // one second
+  EXPECT_NEAR(hero.position().x, 2.0f, 0.1f);
+  EXPECT_NEAR(hero.position().z, 0.0f, 0.01f);
+  EXPECT_NEAR(hero.position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(glm::dot(hero.forward(), Vec3(1, 0, 0)), 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DeactivatedBodyStopsCollidingAndReturnsWhereItWasMoved) {
+  floor();
+  Object& crate = box("Crate", Vec3(0, 0.5f, 0), Vec3(1), true);
+  step(10);
+  crate.set_active(false);
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(0, 5, 0), Vec3(0, -1, 0), 10.0f, &hit));
+  EXPECT_EQ(hit.object->name(), "Floor");
+  Object& other = box("Other", Vec3(0, 3, 0), Vec3(1), true);
+  step(100);
+  EXPECT_NEAR(other.position().y, 0.5f, 0.03f) << "fell through where the crate was";
+
+  crate.set_position(Vec3(5, 3, 0));
+  crate.set_active(true);
+  step();
+  EXPECT_NEAR(crate.position().x, 5.0f, 1e-3f);
+  EXPECT_NEAR(crate.position().y, 3.0f, 0.05f);
+  step(100);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
+}
+
+enum class BadInput { Velocity, Position, MassField, MassSetter, SizeField, ObjectPlacement };
+
+std::string bad_input_name(const ::testing::TestParamInfo<BadInput>& info) {
+  static const char* kNames[] = {"Velocity",   "Position",  "MassField",
+                                 "MassSetter", "SizeField", "ObjectPlacement"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+class NonFiniteTest : public PhysicsTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(NonFiniteTest, IsRefusedWithOneLineNamingTheObject) {
+  floor();
+  Object& crate = box("Crate", Vec3(0, 2, 0), Vec3(1), true);
+  auto* body = crate.get_component<RigidBody>();
+  step(5);
+  Log::clear();
+  const float nan = std::nanf("");
+  switch (GetParam()) {
+    case BadInput::Velocity:
+      body->set_velocity(Vec3(nan, 0, 0));
+      break;
+    case BadInput::Position:
+      body->set_position(Vec3(0, std::numeric_limits<float>::infinity(), 0));
+      break;
+    case BadInput::MassField:
+      body->mass = nan;
+      break;
+    case BadInput::MassSetter:
+      body->set_mass(nan);
+      break;
+    case BadInput::SizeField:
+      crate.get_component<BoxCollider>()->size = Vec3(1, nan, 1);
+      break;
+    case BadInput::ObjectPlacement:
+      crate.set_position(Vec3(nan, 0, 0));
+      break;
+  }
+  step(100);
+  EXPECT_EQ(physics_log_lines(), 1);
+  EXPECT_TRUE(Log::contains("'Crate'"));
+  // The simulation went on with the last good values.
+  const Vec3 p = crate.position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_NEAR(p.y, 0.5f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NonFiniteTest,
+                         ::testing::Values(BadInput::Velocity, BadInput::Position,
+                                           BadInput::MassField, BadInput::MassSetter,
+                                           BadInput::SizeField, BadInput::ObjectPlacement),
+                         bad_input_name);
+
+TEST_F(PhysicsTest, SizeChangeTakesEffectAtTheNextStep) {
+  Object& pillar = box("Pillar", Vec3(0), Vec3(1));
+  auto* collider = pillar.get_component<BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f, &hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  collider->size = Vec3(1, 3, 1);
+  ASSERT_TRUE(raycast(world, Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f, &hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f) << "not before the step";
+  step();
+  ASSERT_TRUE(raycast(world, Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f, &hit));
+  EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+
+  // A ball resting on a body whose sphere grows is lifted by it.
+  floor();
+  Object& ball = world.create_object("Ball");
+  ball.set_position(Vec3(5, 0.5f, 0));
+  auto* sphere = ball.add_component<SphereCollider>();
+  ball.add_component<RigidBody>();
+  step(20);
+  EXPECT_NEAR(ball.position().y, 0.5f, 0.03f);
+  sphere->radius = 1.0f;
+  step(50);
+  EXPECT_NEAR(ball.position().y, 1.0f, 0.03f);
+}
+
+TEST_F(PhysicsTest, ChildColliderOfDynamicParentIsPartOfItAndFollows) {
+  floor();
+  Object& parent = world.create_object("Parent");
+  parent.set_position(Vec3(0, 5, 0));
+  auto* body = parent.add_component<RigidBody>();
+  Object& child = world.create_object("Foot", &parent);
+  child.set_local_position(Vec3(0, -1, 0));
+  child.add_component<BoxCollider>();
+  step(150);
+  EXPECT_NEAR(child.position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(parent.position().y, 1.5f, 0.03f);
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f, &hit));
+  EXPECT_EQ(hit.object, &child);
+  EXPECT_EQ(hit.rigid_body, body);
+  EXPECT_EQ(child.get_component<Collider>()->attached_rigid_body(), body);
+
+  // Moving the child by code moves that part of the body.
+  child.set_local_position(Vec3(3, -1, 0));
+  step();
+  ASSERT_TRUE(raycast(world, Vec3(3, 10, 0), Vec3(0, -1, 0), 20.0f, &hit));
+  EXPECT_EQ(hit.object, &child);
+}
+
+TEST_F(PhysicsTest, StaticColliderMovedByCodeMovesAndWakesWhatRestsOnIt) {
+  Object& platform = box("Platform", Vec3(0, -0.5f, 0), Vec3(4, 1, 4));
+  Object& crate = box("Crate", Vec3(0, 0.5f, 0), Vec3(1), true);
+  step(150);
+  ASSERT_TRUE(crate.get_component<RigidBody>()->is_sleeping());
+  platform.set_position(Vec3(0, -3.5f, 0));
+  step(100);
+  EXPECT_NEAR(crate.position().y, -2.5f, 0.05f);
+}
+
+// A unit cube as a triangle mesh, as content would give it.
+Mesh cube_mesh() {
+  Mesh m;
+  m.name = "cube";
+  for (int i = 0; i < 8; ++i) {
+    m.vertices.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+  }
+  m.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+               2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+  return m;
+}
+
+TEST_F(PhysicsTest, MeshColliderIsTrianglesWhenStaticAndItsHullOnABody) {
+  const Mesh& cube = world.assets().add_mesh(cube_mesh());
+  Object& ground = world.create_object("Ground");
+  ground.set_position(Vec3(0, -0.5f, 0));
+  ground.set_local_scale(Vec3(20, 1, 20));
+  ground.add_component<MeshCollider>()->mesh = &cube;
+  Object& crate = world.create_object("Crate");
+  crate.set_position(Vec3(0, 3, 0));
+  crate.add_component<MeshCollider>()->mesh = &cube;
+  crate.add_component<RigidBody>();
+  step(150);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+
+  // A broken mesh is named once and builds nothing.
+  Mesh broken = cube_mesh();
+  broken.name = "broken";
+  broken.indices.back() = 99;
+  const Mesh& bad = world.assets().add_mesh(broken);
+  Object& junk = world.create_object("Junk");
+  junk.add_component<MeshCollider>()->mesh = &bad;
+  step(3);
+  EXPECT_EQ(physics_log_lines(), 1);
+  EXPECT_TRUE(Log::contains("'Junk'"));
+  EXPECT_TRUE(Log::contains("broken"));
+}
+
+TEST_F(PhysicsTest, SeveralCollidersOfOneBodyMakeOneShape) {
+  floor();
+  Object& bench = world.create_object("Bench");
+  bench.set_position(Vec3(0, 3, 0));
+  auto* left = bench.add_component<BoxCollider>();
+  left->center = Vec3(-1, 0, 0);
+  auto* right = bench.add_component<BoxCollider>();
+  right->center = Vec3(1, 0, 0);
+  bench.add_component<RigidBody>();
+  step(150);
+  // It rests on both feet, level, where a single one would have tipped it over.
+  EXPECT_NEAR(bench.position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(std::abs(glm::dot(bench.rotation(), Quat(1, 0, 0, 0))), 1.0f, 1e-3f);
+  EXPECT_EQ(PhysicsWorld::of(world).body_count(), 1u);
+}
+
+// Which pairs report volume events: at least one side a trigger, at least one side moving.
+struct PairCase {
+  const char* name;
+  bool trigger_rides_kinematic;
+  enum Other { StaticBox, KinematicBox, Character } other;
+  bool reports;
+};
+
+class VolumePairTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(VolumePairTest, ReportsOnlyWhenSomethingCanMove) {
+  const PairCase& c = GetParam();
+  Object& zone = box("Zone", Vec3(0, 1, 0), Vec3(2), false, true);
+  if (c.trigger_rides_kinematic) zone.add_component<RigidBody>()->is_kinematic = true;
+  auto* events = zone.add_component<Recorder>();
+  Object& other = world.create_object("Other");
+  other.set_position(Vec3(0, 1.2f, 0));
+  if (c.other == PairCase::Character) {
+    other.add_component<CharacterController>();
+  } else {
+    other.add_component<BoxCollider>();
+    if (c.other == PairCase::KinematicBox) other.add_component<RigidBody>()->is_kinematic = true;
+  }
+  step(3);
+  EXPECT_EQ(events->count("enter"), c.reports ? 1 : 0);
+  EXPECT_EQ(events->count("stay"), c.reports ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, VolumePairTest,
+    ::testing::Values(PairCase{"StaticTriggerStaticBox", false, PairCase::StaticBox, false},
+                      PairCase{"StaticTriggerKinematicBox", false, PairCase::KinematicBox, true},
+                      PairCase{"MovingTriggerStaticBox", true, PairCase::StaticBox, true},
+                      PairCase{"StaticTriggerCharacter", false, PairCase::Character, true}),
+    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace engine

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/core/world.h"
-TEST(Smoke, Builds) { engine::World w; w.step_frame(1.0/60); }
