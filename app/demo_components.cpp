@@ -45,8 +45,12 @@ void DemoCounter::tick() {
   show();
 }
 
-void DemoCounter::pause() { world().set_time_scale(0.0f); }
-void DemoCounter::resume() { world().set_time_scale(1.0f); }
+void DemoCounter::pause() {
+  world().set_time_scale(0.0f);
+}
+void DemoCounter::resume() {
+  world().set_time_scale(1.0f);
+}
 
 void DemoCounter::show() {
   if (auto* t = label.get()) {

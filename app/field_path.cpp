@@ -42,7 +42,8 @@ bool parse_integer(std::string_view s, int64_t& out) {
 }
 
 std::string unquote(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return std::string(s.substr(1, s.size() - 2));
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+    return std::string(s.substr(1, s.size() - 2));
   return std::string(s);
 }
 
@@ -122,15 +123,18 @@ bool step_into(World& world, const Value& at, std::string_view segment, PathValu
     } else if (Component* c = component_on(*o, segment)) {
       out.value = Value::of_component(c);
     } else {
-      error = "object \"" + o->name() + "\" has no component or property \"" + std::string(segment) + "\"";
+      error = "object \"" + o->name() + "\" has no component or property \"" +
+              std::string(segment) + "\"";
       return false;
     }
     return true;
   }
   if (at.kind == Value::Kind::List) {
     int64_t index;
-    if (!parse_integer(segment, index) || index < 0 || index >= static_cast<int64_t>(at.list.size())) {
-      error = "index " + std::string(segment) + " is outside a list of " + std::to_string(at.list.size());
+    if (!parse_integer(segment, index) || index < 0 ||
+        index >= static_cast<int64_t>(at.list.size())) {
+      error = "index " + std::string(segment) + " is outside a list of " +
+              std::to_string(at.list.size());
       return false;
     }
     out.value = at.list[static_cast<size_t>(index)];
@@ -197,8 +201,8 @@ bool resolve_head(World& world, std::string_view path, PathValue& out,
   return false;
 }
 
-bool walk(World& world, std::string_view path, PathValue& out,
-          std::vector<std::string_view>& rest, size_t stop_before, std::string& error) {
+bool walk(World& world, std::string_view path, PathValue& out, std::vector<std::string_view>& rest,
+          size_t stop_before, std::string& error) {
   if (!resolve_head(world, path, out, rest, error)) return false;
   for (size_t i = 0; i + stop_before < rest.size(); ++i) {
     PathValue next;
@@ -380,13 +384,15 @@ bool find_operation(World& world, std::string_view path, Component*& target,
   }
   op = target->type() ? target->type()->operation(rest.back()) : nullptr;
   if (!op) {
-    error = std::string(target->type_name()) + " has no operation \"" + std::string(rest.back()) + "\"";
+    error =
+        std::string(target->type_name()) + " has no operation \"" + std::string(rest.back()) + "\"";
     return false;
   }
   return true;
 }
 
-bool literal_to_arg(std::string_view literal, engine::ArgKind kind, Value& out, std::string& error) {
+bool literal_to_arg(std::string_view literal, engine::ArgKind kind, Value& out,
+                    std::string& error) {
   const std::string text = unquote(literal);
   double d;
   int64_t n;
@@ -475,8 +481,8 @@ bool compare_values(const Value& found, const FieldInfo* field, std::string_view
     }
     bool equal;
     Object* o = found.kind == Value::Kind::Object ? found.object()
-                : found.component()                ? &found.component()->object()
-                                                   : nullptr;
+                : found.component()               ? &found.component()->object()
+                                                  : nullptr;
     if (text == "null") {
       equal = o == nullptr;
     } else {

@@ -8,12 +8,12 @@
 #include "app/demo_components.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/register_engine_components.h"
 #include "engine/store/key_value_store.h"
-#include "destruction/register_destruction_components.h"
 #include "game/register_game_components.h"
 
 #ifndef RATGAME_CONTENT_DIR
@@ -52,7 +52,8 @@ const engine::SceneEntry* pick_start_scene(const engine::World& world, const std
     return nullptr;
   }
   const bool numeric = wanted.find_first_not_of("0123456789") == std::string::npos;
-  const engine::SceneEntry* e = numeric ? world.find_scene(std::stoi(wanted)) : world.find_scene(wanted);
+  const engine::SceneEntry* e =
+      numeric ? world.find_scene(std::stoi(wanted)) : world.find_scene(wanted);
   if (!e) error = "option --scene: no scene \"" + wanted + "\" in the build list";
   return e;
 }
@@ -78,7 +79,8 @@ int run(const std::vector<std::string>& args) {
   std::vector<ScriptCommand> commands;
   if (!options.script.empty()) {
     std::string text;
-    if (!read_file(options.script, text)) return bad_input("option --script: cannot read \"" + options.script + "\"");
+    if (!read_file(options.script, text))
+      return bad_input("option --script: cannot read \"" + options.script + "\"");
     if (!parse_script(text, commands, error)) {
       std::fprintf(stderr, "ratgame: %s\n", error.c_str());
       return kScriptFailed;
@@ -94,13 +96,15 @@ int run(const std::vector<std::string>& args) {
   auto world = std::make_unique<engine::World>(registry);
   if (options.seed) world->random().set_seed(*options.seed);
 
-  const std::string content_dir = options.content_dir.empty() ? RATGAME_CONTENT_DIR : options.content_dir;
+  const std::string content_dir =
+      options.content_dir.empty() ? RATGAME_CONTENT_DIR : options.content_dir;
   if (!engine::content::load_content_folder(*world, content_dir, error)) {
     return bad_input("content error: " + error);
   }
 
-  const std::filesystem::path data_dir =
-      options.data_dir.empty() ? engine::default_data_dir() : std::filesystem::path(options.data_dir);
+  const std::filesystem::path data_dir = options.data_dir.empty()
+                                             ? engine::default_data_dir()
+                                             : std::filesystem::path(options.data_dir);
   engine::KeyValueStore store(engine::store_file_in(data_dir));
   world->set_store(&store);
 
@@ -109,7 +113,8 @@ int run(const std::vector<std::string>& args) {
   if (!world->load_scene_now(*start)) return bad_input("content error: " + world->content_error());
 
   std::unique_ptr<ScriptRunner> runner;
-  if (!commands.empty() || !options.script.empty()) runner = std::make_unique<ScriptRunner>(std::move(commands));
+  if (!commands.empty() || !options.script.empty())
+    runner = std::make_unique<ScriptRunner>(std::move(commands));
 
   int64_t frame_limit = -1;
   if (options.frames) {
@@ -139,11 +144,13 @@ int run(const std::vector<std::string>& args) {
     if (world->platform().quit_requested()) break;
   }
   if (!options.screenshot.empty()) {
-    engine::log_line("screenshot: nothing is drawn in a headless run; " + options.screenshot + " not written");
+    engine::log_line("screenshot: nothing is drawn in a headless run; " + options.screenshot +
+                     " not written");
   }
   std::printf("ratgame: %s after %lld frames, %.2f s of game time, scene %d (%s)\n",
               status == kOk ? "finished" : "stopped", static_cast<long long>(frames),
-              world->time().game_time, world->active_scene_index(), world->active_scene_name().c_str());
+              world->time().game_time, world->active_scene_index(),
+              world->active_scene_name().c_str());
   std::fflush(stdout);
   // The world goes first: components may still write to the store while they are torn down.
   world.reset();

@@ -55,7 +55,8 @@ bool parse_duration(const std::string& s, double& out) {
   }
   if (num.empty()) return false;
   auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), out);
-  if (ec != std::errc() || p != num.data() + num.size() || !std::isfinite(out) || out < 0) return false;
+  if (ec != std::errc() || p != num.data() + num.size() || !std::isfinite(out) || out < 0)
+    return false;
   out *= scale;
   return true;
 }
@@ -79,7 +80,8 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 1 && parse_duration(a[0], d)) return true;
     why = "wait takes a duration, e.g. wait 2.5s";
   } else if (v == "frames") {
-    if (a.size() == 1 && !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos) return true;
+    if (a.size() == 1 && !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos)
+      return true;
     why = "frames takes a whole number";
   } else if (v == "click" || v == "press" || v == "release") {
     if (a.size() == 1) return true;
@@ -118,8 +120,9 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 4 && a[0] == "store" && is_comparison(a[2])) return true;
     if (a.size() == 3 && a[0] == "scene" && is_comparison(a[1])) return true;
     if (a.size() == 3 && is_comparison(a[1])) return true;
-    why = "expect takes PATH OP VALUE, store KEY OP VALUE, active NAME, inactive NAME, log \"TEXT\", "
-          "scene OP INDEX or count tag:TAG OP N";
+    why =
+        "expect takes PATH OP VALUE, store KEY OP VALUE, active NAME, inactive NAME, log \"TEXT\", "
+        "scene OP INDEX or count tag:TAG OP N";
   } else if (v == "call") {
     if (a.size() == 1 || a.size() == 2) return true;
     why = "call takes TYPE.OPERATION and an optional argument";
@@ -165,8 +168,10 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
     c.line = number;
     const size_t hash = line.find(" #");
     c.text = line.substr(0, hash);
-    while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back()))) c.text.pop_back();
-    while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.front()))) c.text.erase(0, 1);
+    while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back())))
+      c.text.pop_back();
+    while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.front())))
+      c.text.erase(0, 1);
     c.verb = words.front();
     c.args.assign(words.begin() + 1, words.end());
     if (!check_shape(c, why)) {
@@ -251,7 +256,8 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     if (!o) return fail(c, "expected a button named \"" + a[0] + "\", found no such object");
     auto* b = o->get_component<engine::Button>();
     if (!b) return fail(c, "expected a button, found object \"" + o->name() + "\" without one");
-    if (!o->active_in_scene()) return fail(c, "expected an active button, found \"" + o->name() + "\" inactive");
+    if (!o->active_in_scene())
+      return fail(c, "expected an active button, found \"" + o->name() + "\" inactive");
     if (!b->enabled()) return fail(c, "expected an enabled button, found its Button disabled");
     if (!b->clickable && v != "release") {
       return fail(c, "expected a clickable button, found \"" + o->name() + "\" not clickable");
@@ -311,7 +317,8 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     std::string error;
     if (!find_operation(world, a[0], target, op, error)) return fail(c, error);
     Value arg;
-    if (op->arg != engine::ArgKind::None && a.size() < 2) return fail(c, "the operation needs an argument");
+    if (op->arg != engine::ArgKind::None && a.size() < 2)
+      return fail(c, "the operation needs an argument");
     if (a.size() == 2 && !literal_to_arg(a[1], op->arg, arg, error)) return fail(c, error);
     op->call(*target, arg);
     return true;
@@ -360,8 +367,10 @@ bool ScriptRunner::run_expect(World& world, const ScriptCommand& c) {
     return true;
   }
   if (a[0] == "log") {
-    const std::string text = a[1].size() >= 2 && a[1].front() == '"' ? a[1].substr(1, a[1].size() - 2) : a[1];
-    if (!engine::Log::contains(text)) return fail(c, "expected a log line containing \"" + text + "\", found none");
+    const std::string text =
+        a[1].size() >= 2 && a[1].front() == '"' ? a[1].substr(1, a[1].size() - 2) : a[1];
+    if (!engine::Log::contains(text))
+      return fail(c, "expected a log line containing \"" + text + "\", found none");
     return true;
   }
   bool ok = false;

@@ -32,18 +32,42 @@ void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_aligned_alloc(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_aligned_alloc(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+  return counted_alloc(size);
+}
+void* operator new[](std::size_t size) {
+  return counted_alloc(size);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return counted_aligned_alloc(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return counted_aligned_alloc(n, a);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -136,12 +160,18 @@ void run(benchmark::State& state, int objects, int per_object, int timers) {
 }
 
 // 10,000 components on 1,000 objects.
-void BM_Frame_1000x10(benchmark::State& state) { run(state, 1000, 10, 0); }
+void BM_Frame_1000x10(benchmark::State& state) {
+  run(state, 1000, 10, 0);
+}
 // The same count, one per object: every step reaches a different object.
-void BM_Frame_10000x1(benchmark::State& state) { run(state, 10000, 1, 0); }
+void BM_Frame_10000x1(benchmark::State& state) {
+  run(state, 10000, 1, 0);
+}
 // 1,000 objects with ten tickers each, a hundred of them also running timers: 300 repeating
 // or self-renewing calls and 200 sequences.
-void BM_Frame_1000x10_Timers(benchmark::State& state) { run(state, 1000, 10, 100); }
+void BM_Frame_1000x10_Timers(benchmark::State& state) {
+  run(state, 1000, 10, 100);
+}
 
 BENCHMARK(BM_Frame_1000x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_10000x1)->Unit(benchmark::kMicrosecond);

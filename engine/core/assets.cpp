@@ -8,24 +8,36 @@ namespace engine {
 
 const char* asset_kind_name(AssetKind kind) {
   switch (kind) {
-    case AssetKind::Template: return "template";
-    case AssetKind::Material: return "material";
-    case AssetKind::AnimationClip: return "clip";
-    case AssetKind::Sound: return "sound";
-    case AssetKind::Mesh: return "mesh";
-    case AssetKind::PhysicsMaterial: return "physics material";
+    case AssetKind::Template:
+      return "template";
+    case AssetKind::Material:
+      return "material";
+    case AssetKind::AnimationClip:
+      return "clip";
+    case AssetKind::Sound:
+      return "sound";
+    case AssetKind::Mesh:
+      return "mesh";
+    case AssetKind::PhysicsMaterial:
+      return "physics material";
   }
   return "asset";
 }
 
 const void* Assets::find_any(AssetKind kind, std::string_view name) const {
   switch (kind) {
-    case AssetKind::Material: return material(name);
-    case AssetKind::AnimationClip: return clip(name);
-    case AssetKind::Sound: return sound(name);
-    case AssetKind::Mesh: return mesh(name);
-    case AssetKind::PhysicsMaterial: return physics_material(name);
-    case AssetKind::Template: return const_cast<Assets*>(this)->load_template(name);
+    case AssetKind::Material:
+      return material(name);
+    case AssetKind::AnimationClip:
+      return clip(name);
+    case AssetKind::Sound:
+      return sound(name);
+    case AssetKind::Mesh:
+      return mesh(name);
+    case AssetKind::PhysicsMaterial:
+      return physics_material(name);
+    case AssetKind::Template:
+      return const_cast<Assets*>(this)->load_template(name);
   }
   return nullptr;
 }

@@ -19,7 +19,7 @@ enum class AssetKind { Template, Material, AnimationClip, Sound, Mesh, PhysicsMa
 // Only the content loader reads the tree, so the JSON library stays out of every other file that
 // sees an asset (it is the slowest header of the build).
 struct TemplateAsset {
-  std::string path;                           // relative to the content folder
+  std::string path;                            // relative to the content folder
   std::shared_ptr<const nlohmann::json> root;  // the object tree as written
 };
 
@@ -90,7 +90,8 @@ class Assets {
   void add_template(std::string path, nlohmann::json root);
 
   // Resolves a content-relative path, refusing one that climbs out of the content folder.
-  bool resolve_path(std::string_view relative, std::filesystem::path& out, std::string& error) const;
+  bool resolve_path(std::string_view relative, std::filesystem::path& out,
+                    std::string& error) const;
 
  private:
   template <class T>

@@ -16,7 +16,9 @@ void Component::set_enabled(bool enabled) {
   world_->on_set_enabled(*this, enabled);
 }
 
-bool Component::is_active_and_enabled() const { return enabled_ && object_->active_in_scene(); }
+bool Component::is_active_and_enabled() const {
+  return enabled_ && object_->active_in_scene();
+}
 
 bool Component::destroy_requested() const {
   return destroy_requested_ || object_->destroy_requested();
@@ -38,14 +40,20 @@ void Component::cancel_invoke(std::string_view operation) {
   if (!operation.empty()) world_->cancel_invoke(*this, operation);
 }
 
-void Component::cancel_all_invokes() { world_->cancel_invoke(*this, {}); }
+void Component::cancel_all_invokes() {
+  world_->cancel_invoke(*this, {});
+}
 
 bool Component::is_invoking(std::string_view operation) const {
   return world_->is_invoking(*this, operation);
 }
 
-void Component::start_sequence(Sequence sequence) { world_->start_sequence(*this, std::move(sequence)); }
+void Component::start_sequence(Sequence sequence) {
+  world_->start_sequence(*this, std::move(sequence));
+}
 
-void Component::stop_all_sequences() { world_->stop_sequences(*this); }
+void Component::stop_all_sequences() {
+  world_->stop_sequences(*this);
+}
 
 }  // namespace engine

@@ -96,7 +96,7 @@ class Component {
   bool enable_called_ = false;  // OnEnable ran more recently than OnDisable
   bool waking_ = false;         // enabled again after it began: steps wait for the next frame
   bool destroy_requested_ = false;
-  bool destroying_ = false;     // the destruction is taking effect now
+  bool destroying_ = false;  // the destruction is taking effect now
 };
 
 }  // namespace engine

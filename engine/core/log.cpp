@@ -22,7 +22,9 @@ void Log::write(std::string_view line) {
   }
 }
 
-const std::vector<std::string>& Log::lines() { return state().lines; }
+const std::vector<std::string>& Log::lines() {
+  return state().lines;
+}
 
 bool Log::contains(std::string_view text) {
   for (const auto& l : state().lines) {
@@ -31,7 +33,11 @@ bool Log::contains(std::string_view text) {
   return false;
 }
 
-void Log::clear() { state().lines.clear(); }
-void Log::set_echo(bool echo) { state().echo = echo; }
+void Log::clear() {
+  state().lines.clear();
+}
+void Log::set_echo(bool echo) {
+  state().echo = echo;
+}
 
 }  // namespace engine

@@ -17,6 +17,8 @@ class Log {
   static void set_echo(bool echo);
 };
 
-inline void log_line(std::string_view line) { Log::write(line); }
+inline void log_line(std::string_view line) {
+  Log::write(line);
+}
 
 }  // namespace engine

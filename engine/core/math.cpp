@@ -46,7 +46,9 @@ Vec3 euler_from_quat(const Quat& q_in) {
   return {degrees(x), degrees(y), degrees(z)};
 }
 
-float wrap_degrees_180(float degrees) { return to_0_360(degrees + 180.0f) - 180.0f; }
+float wrap_degrees_180(float degrees) {
+  return to_0_360(degrees + 180.0f) - 180.0f;
+}
 
 float lerp_angle_degrees(float from, float to, float t) {
   return to_0_360(from + wrap_degrees_180(to - from) * t);

@@ -8,7 +8,9 @@ Object::Object(World& world, std::string name) : world_(&world), name_(std::move
   id_ = SlotTable::objects().acquire(this);
 }
 
-Object::~Object() { SlotTable::objects().release(id_); }
+Object::~Object() {
+  SlotTable::objects().release(id_);
+}
 
 void Object::set_active(bool active) {
   if (active == active_self_) return;
@@ -91,7 +93,9 @@ void Object::set_parent(Object* parent, bool keep_world) {
   refresh_active_in_scene();
 }
 
-void Object::refresh_active_in_scene() { world_->on_set_active(*this, active_self_); }
+void Object::refresh_active_in_scene() {
+  world_->on_set_active(*this, active_self_);
+}
 
 void Object::detach_children() {
   // From the front, so that the new roots keep the children's order.
@@ -132,6 +136,8 @@ bool Object::is_descendant_of(const Object* ancestor) const {
   return false;
 }
 
-Component* Object::add_component(const TypeInfo& type) { return world_->add_component(*this, type); }
+Component* Object::add_component(const TypeInfo& type) {
+  return world_->add_component(*this, type);
+}
 
 }  // namespace engine

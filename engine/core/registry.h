@@ -21,7 +21,13 @@ struct TypeInfo;
 
 // What a field holds, as the content loader and scripts must read and write it.
 enum class FieldKind {
-  Bool, Int, Float, String, Vec3, Quat, Enum,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec3,
+  Quat,
+  Enum,
   ObjectRef,     // Handle<Object>: a name or path in the content
   ComponentRef,  // Handle<C>: the C on the named object
   Asset,         // const Material* and friends: a name (or a path, for templates)
@@ -37,7 +43,7 @@ struct Binding {
   Handle<Object> target;
   std::string component;  // type name, as registered
   std::string operation;
-  Value arg;              // Kind::None when the operation takes no argument
+  Value arg;  // Kind::None when the operation takes no argument
 };
 
 struct FieldInfo {
@@ -45,7 +51,7 @@ struct FieldInfo {
   FieldKind kind = FieldKind::Int;
   FieldKind element_kind = FieldKind::Int;  // for lists
   AssetKind asset_kind = AssetKind::Material;
-  std::string ref_type_name;                // for component references, the C++ type's name
+  std::string ref_type_name;                   // for component references, the C++ type's name
   std::function<Component*(Object&)> find_on;  // for component references
   std::vector<std::pair<std::string, int>> enum_names;
   bool is_static = false;  // a class-wide flag: one value for the whole program
@@ -286,7 +292,9 @@ class TypeBuilder {
     f.name = name;
     f.kind = ValueTraits<M>::kind;
     describe_references<M>(f);
-    f.get = [member](Component* self) { return ValueTraits<M>::to(static_cast<T*>(self)->*member); };
+    f.get = [member](Component* self) {
+      return ValueTraits<M>::to(static_cast<T*>(self)->*member);
+    };
     f.set = [member](Component* self, const Value& v) {
       ValueTraits<M>::from(v, static_cast<T*>(self)->*member);
     };
@@ -329,7 +337,8 @@ class TypeBuilder {
 
   // An operation that bindings, delayed calls and scripts call by name.
   TypeBuilder& op(const char* name, void (T::*fn)()) {
-    return add_op(name, ArgKind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
+    return add_op(name, ArgKind::None,
+                  [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
   }
   TypeBuilder& op(const char* name, void (T::*fn)(int)) {
     return add_op(name, ArgKind::Int, [fn](Component& c, const Value& v) {

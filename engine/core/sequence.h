@@ -78,7 +78,11 @@ struct WaitNextFrame {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds seconds(double s) { return WaitSeconds{s}; }
-inline WaitNextFrame next_frame() { return {}; }
+inline WaitSeconds seconds(double s) {
+  return WaitSeconds{s};
+}
+inline WaitNextFrame next_frame() {
+  return {};
+}
 
 }  // namespace engine

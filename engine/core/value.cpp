@@ -39,12 +39,18 @@ std::string number(double x) {
 
 std::string Value::describe() const {
   switch (kind) {
-    case Kind::None: return "nothing";
-    case Kind::Bool: return b ? "true" : "false";
-    case Kind::Int: return std::to_string(i);
-    case Kind::Float: return number(f);
-    case Kind::String: return "\"" + s + "\"";
-    case Kind::Vec3: return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
+    case Kind::None:
+      return "nothing";
+    case Kind::Bool:
+      return b ? "true" : "false";
+    case Kind::Int:
+      return std::to_string(i);
+    case Kind::Float:
+      return number(f);
+    case Kind::String:
+      return "\"" + s + "\"";
+    case Kind::Vec3:
+      return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
     case Kind::Quat:
       return "(" + number(q.w) + ", " + number(q.x) + ", " + number(q.y) + ", " + number(q.z) + ")";
     case Kind::Object: {
@@ -55,7 +61,8 @@ std::string Value::describe() const {
       Component* c = component();
       return c ? std::string(c->type_name()) + " on \"" + c->object().name() + "\"" : "null";
     }
-    case Kind::Asset: return asset ? std::string(asset_kind_name(asset_kind)) : "null";
+    case Kind::Asset:
+      return asset ? std::string(asset_kind_name(asset_kind)) : "null";
     case Kind::List: {
       std::string out = "[";
       for (size_t k = 0; k < list.size(); ++k) out += (k ? ", " : "") + list[k].describe();

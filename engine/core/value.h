@@ -21,8 +21,8 @@ struct Value {
   std::string s;
   Vec3 v{0.0f};
   Quat q{1.0f, 0.0f, 0.0f, 0.0f};
-  SlotTable::Id ref{};           // Object or Component
-  const void* asset = nullptr;   // Asset
+  SlotTable::Id ref{};          // Object or Component
+  const void* asset = nullptr;  // Asset
   AssetKind asset_kind = AssetKind::Material;
   std::vector<Value> list;
 

@@ -635,6 +635,8 @@ void World::report_content_error(std::string message) {
   if (content_error_.empty()) content_error_ = std::move(message);
 }
 
-void World::remove_subsystem(Subsystem* s) { std::erase(subsystems_, s); }
+void World::remove_subsystem(Subsystem* s) {
+  std::erase(subsystems_, s);
+}
 
 }  // namespace engine

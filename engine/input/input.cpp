@@ -33,6 +33,8 @@ float Input::axis_speed(std::string_view name) const {
   return a ? a->speed : 1.0f;
 }
 
-void Input::set_axis_speed(std::string_view name, float speed) { axis_slot(name).speed = speed; }
+void Input::set_axis_speed(std::string_view name, float speed) {
+  axis_slot(name).speed = speed;
+}
 
 }  // namespace engine

@@ -38,7 +38,8 @@ bool Platform::is_openable_url(std::string_view url) {
 
 bool Platform::open_url(std::string_view url) {
   if (!is_openable_url(url)) {
-    log_line("open url: refused \"" + std::string(url) + "\": only http and https addresses are opened");
+    log_line("open url: refused \"" + std::string(url) +
+             "\": only http and https addresses are opened");
     return false;
   }
   opened_urls_.emplace_back(url);

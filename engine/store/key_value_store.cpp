@@ -48,8 +48,12 @@ std::string printable(std::string_view text) {
   }
   return out + "\"";
 }
-std::string printable(const fs::path& path) { return printable(std::string_view(path.native())); }
-std::string printable(const std::string& text) { return printable(std::string_view(text)); }
+std::string printable(const fs::path& path) {
+  return printable(std::string_view(path.native()));
+}
+std::string printable(const std::string& text) {
+  return printable(std::string_view(text));
+}
 
 // SQLite's reports (quick_check in particular) can span lines; a log entry must not.
 std::string one_line(std::string text) {
@@ -204,9 +208,13 @@ void KeyValueStore::set_int(std::string_view key, int value) {
   if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
 }
 
-bool KeyValueStore::has_key(std::string_view key) const { return values_.contains(key); }
+bool KeyValueStore::has_key(std::string_view key) const {
+  return values_.contains(key);
+}
 
-const std::filesystem::path& KeyValueStore::file() const { return file_; }
+const std::filesystem::path& KeyValueStore::file() const {
+  return file_;
+}
 
 bool KeyValueStore::flush() try {
   if (dirty_.empty()) return true;

@@ -2,9 +2,13 @@
 
 namespace engine {
 
-Overlay::Overlay(World& world) : world_(world) { world_.add_subsystem(this); }
+Overlay::Overlay(World& world) : world_(world) {
+  world_.add_subsystem(this);
+}
 
-Overlay::~Overlay() { world_.remove_subsystem(this); }
+Overlay::~Overlay() {
+  world_.remove_subsystem(this);
+}
 
 void Overlay::box(int x, int y, int width, int height, std::string_view text) {
   if (count_ == boxes_.size()) boxes_.emplace_back();

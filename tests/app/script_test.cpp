@@ -20,8 +20,9 @@ const std::string kContent = std::string(RATGAME_SOURCE_DIR) + "/tests/data/scri
 class ScriptRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ratgame_script_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("ratgame_script_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     engine::Log::set_echo(false);
@@ -34,8 +35,9 @@ class ScriptRun : public ::testing::Test {
                  std::vector<std::string> extra = {}) {
     const fs::path file = dir_ / "play.txt";
     std::ofstream(file) << script;
-    std::vector<std::string> args = {"--headless", "--content", kContent, "--data-dir",
-                                     (dir_ / "data").string(), "--script", file.string()};
+    std::vector<std::string> args = {
+        "--headless", "--content",  kContent, "--data-dir", (dir_ / "data").string(),
+        "--script",   file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -100,8 +102,10 @@ TEST_F(ScriptRun, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
     std::string message;  // a piece of the one line the program writes
   };
   const std::vector<Case> cases = {
-      {"click go\nexpect DemoCounter.presses == 3\n", "script line 2: expect DemoCounter.presses == 3: expected == 3, found 1"},
-      {"click nobody\n", "script line 1: click nobody: expected a button named \"nobody\", found no such object"},
+      {"click go\nexpect DemoCounter.presses == 3\n",
+       "script line 2: expect DemoCounter.presses == 3: expected == 3, found 1"},
+      {"click nobody\n",
+       "script line 1: click nobody: expected a button named \"nobody\", found no such object"},
       {"click locked\n", "not clickable"},
       {"click asleep\n", "inactive"},
       {"expect store GameScore > 0\n", "expected > 0, found 0"},
@@ -130,8 +134,10 @@ TEST_F(ScriptRun, BadOptionsAndBadContentExitWithTwo) {
       {"--headless", "--step", "0"},
       {"--headless", "--wobble"},
       {"--headless", "--scene"},
-      {"--headless", "--content", kContent, "--data-dir", (dir_ / "d").string(), "--scene", "nowhere"},
-      {"--headless", "--content", kContent, "--data-dir", (dir_ / "d").string(), "--scene", "broken"},
+      {"--headless", "--content", kContent, "--data-dir", (dir_ / "d").string(), "--scene",
+       "nowhere"},
+      {"--headless", "--content", kContent, "--data-dir", (dir_ / "d").string(), "--scene",
+       "broken"},
       {"--headless", "--content", (dir_ / "missing").string(), "--data-dir", (dir_ / "d").string()},
   };
   for (const auto& args : bad) {
@@ -197,9 +203,11 @@ TEST(Program, ExitStatusReachesTheCaller) {
     waitpid(pid, &st, 0);
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   };
-  const std::string data = (fs::temp_directory_path() / ("ratgame_exit_" + std::to_string(getpid()))).string();
+  const std::string data =
+      (fs::temp_directory_path() / ("ratgame_exit_" + std::to_string(getpid()))).string();
   EXPECT_EQ(status_of({"--bogus"}), 2);
-  EXPECT_EQ(status_of({"--headless", "--content", kContent, "--data-dir", data, "--frames", "3"}), 0);
+  EXPECT_EQ(status_of({"--headless", "--content", kContent, "--data-dir", data, "--frames", "3"}),
+            0);
   fs::remove_all(data);
 }
 

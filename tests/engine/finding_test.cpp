@@ -95,18 +95,16 @@ TEST_P(FindObjectTest, ByNameOrPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Finding, FindObjectTest,
-    ::testing::Values(PathCase{"e1", false, "e1"}, PathCase{"player", false, "player"},
-                      PathCase{"e2", false, nullptr}, PathCase{"e2", true, "e2"},
-                      PathCase{"e3", false, nullptr}, PathCase{"e3", true, "e3"},
-                      PathCase{"level/enemies/e1", false, "e1"},
-                      PathCase{"level/enemies/e1/hat", false, "hat"},
-                      PathCase{"enemies/e1", false, "e1"},  // a path may start below a root
-                      PathCase{"level/e1", false, "e1"},    // one name: any descendant
-                      PathCase{"level/sleeping/e3", false, nullptr},
-                      PathCase{"level/sleeping/e3", true, "e3"},
-                      PathCase{"level/enemies/nobody", false, nullptr},
-                      PathCase{"level/e1/hat", false, nullptr},
-                      PathCase{"", false, nullptr}, PathCase{"nobody", true, nullptr}));
+    ::testing::Values(
+        PathCase{"e1", false, "e1"}, PathCase{"player", false, "player"},
+        PathCase{"e2", false, nullptr}, PathCase{"e2", true, "e2"}, PathCase{"e3", false, nullptr},
+        PathCase{"e3", true, "e3"}, PathCase{"level/enemies/e1", false, "e1"},
+        PathCase{"level/enemies/e1/hat", false, "hat"},
+        PathCase{"enemies/e1", false, "e1"},  // a path may start below a root
+        PathCase{"level/e1", false, "e1"},    // one name: any descendant
+        PathCase{"level/sleeping/e3", false, nullptr}, PathCase{"level/sleeping/e3", true, "e3"},
+        PathCase{"level/enemies/nobody", false, nullptr}, PathCase{"level/e1/hat", false, nullptr},
+        PathCase{"", false, nullptr}, PathCase{"nobody", true, nullptr}));
 
 TEST_F(FindingTest, ComponentsInChildrenAndInParents) {
   EXPECT_EQ(level->get_component_in_children<Probe>(), e1);

@@ -46,17 +46,15 @@ TEST_P(DelayedCallDueTest, FiresOnceInTheFirstFrameWhoseGameTimeReachesTheDueTim
 
 INSTANTIATE_TEST_SUITE_P(
     DelayedCalls, DelayedCallDueTest,
-    ::testing::Values(DueCase{"ZeroDelay", 0, 0.1, 0.0, 1},
-                      DueCase{"NegativeDelayMeansNow", 0, 0.1, -1.0, 1},
-                      DueCase{"ExactMultipleOfTheFrame", 0, 0.1, 0.5, 5},
-                      DueCase{"BetweenFrames", 0, 0.1, 0.55, 6},
-                      DueCase{"JustPastAFrame", 0, 0.1, 0.1001, 2},
-                      DueCase{"SixtiethsOfASecond", 0, 1.0 / 60.0, 1.0, 60},
-                      // 0.02 and 0.03 are not exact in binary; the sums must still meet them.
-                      DueCase{"FiftiethsOfASecond", 0, 0.02, 1.0, 50},
-                      DueCase{"ThirtythirdsOfASecond", 0, 0.03, 0.09, 3},
-                      DueCase{"MadeMidGame", 3, 0.1, 0.2, 2},
-                      DueCase{"StallsAreCapped", 0, 0.5, 0.3, 3}),
+    ::testing::Values(
+        DueCase{"ZeroDelay", 0, 0.1, 0.0, 1}, DueCase{"NegativeDelayMeansNow", 0, 0.1, -1.0, 1},
+        DueCase{"ExactMultipleOfTheFrame", 0, 0.1, 0.5, 5},
+        DueCase{"BetweenFrames", 0, 0.1, 0.55, 6}, DueCase{"JustPastAFrame", 0, 0.1, 0.1001, 2},
+        DueCase{"SixtiethsOfASecond", 0, 1.0 / 60.0, 1.0, 60},
+        // 0.02 and 0.03 are not exact in binary; the sums must still meet them.
+        DueCase{"FiftiethsOfASecond", 0, 0.02, 1.0, 50},
+        DueCase{"ThirtythirdsOfASecond", 0, 0.03, 0.09, 3}, DueCase{"MadeMidGame", 3, 0.1, 0.2, 2},
+        DueCase{"StallsAreCapped", 0, 0.5, 0.3, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RepeatCase {
@@ -149,9 +147,9 @@ TEST_P(DelayedCallDestroyTest, NeverFireOnceTheirComponentIsGone) {
   GetParam().destroy(world, *p);
   // Destruction waits for the end of the frame; until then the component answers its calls.
   frame(0.1);
-  EXPECT_EQ(of("p"), (Trace{"OnLoad", "OnEnable", "OnBegin", "OnFrame", "pong", "OnLateFrame",
-                            "OnOverlay", "OnFrame", "pong", "OnLateFrame", "OnOverlay",
-                            "OnDisable", "OnDestroyed"}));
+  EXPECT_EQ(of("p"),
+            (Trace{"OnLoad", "OnEnable", "OnBegin", "OnFrame", "pong", "OnLateFrame", "OnOverlay",
+                   "OnFrame", "pong", "OnLateFrame", "OnOverlay", "OnDisable", "OnDestroyed"}));
 
   // A new component in the freed slot must not inherit the old calls.
   Probe* next = object_with_probe("next");
@@ -165,10 +163,10 @@ TEST_P(DelayedCallDestroyTest, NeverFireOnceTheirComponentIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     DelayedCalls, DelayedCallDestroyTest,
-    ::testing::Values(
-        DestroyCase{"Component", [](World& w, Probe& p) { w.destroy(p); }},
-        DestroyCase{"Object", [](World& w, Probe& p) { w.destroy(p.object()); }},
-        DestroyCase{"Parent", [](World& w, Probe& p) { w.destroy(*p.object().parent()); }}),
+    ::testing::Values(DestroyCase{"Component", [](World& w, Probe& p) { w.destroy(p); }},
+                      DestroyCase{"Object", [](World& w, Probe& p) { w.destroy(p.object()); }},
+                      DestroyCase{"Parent",
+                                  [](World& w, Probe& p) { w.destroy(*p.object().parent()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeTest, CancelStopsOneOperationOrAll) {
@@ -202,10 +200,9 @@ TEST_F(RuntimeTest, ACallMayCancelItselfOrScheduleAnother) {
   p->invoke_repeating("ping", 0.0, 0.15);
   take();
   frames(4, 0.1);
-  EXPECT_EQ(of("p"), (Trace{"OnBegin", "OnFrame", "ping", "OnLateFrame", "OnOverlay",
-                            "OnFrame", "pong", "ping", "OnLateFrame", "OnOverlay",
-                            "OnFrame", "pong", "OnLateFrame", "OnOverlay",
-                            "OnFrame", "OnLateFrame", "OnOverlay"}));
+  EXPECT_EQ(of("p"), (Trace{"OnBegin", "OnFrame", "ping", "OnLateFrame", "OnOverlay", "OnFrame",
+                            "pong", "ping", "OnLateFrame", "OnOverlay", "OnFrame", "pong",
+                            "OnLateFrame", "OnOverlay", "OnFrame", "OnLateFrame", "OnOverlay"}));
 }
 
 TEST_F(RuntimeTest, CallsDueTogetherFireInDueTimeOrderThenInTheOrderTheyWereMade) {

@@ -66,8 +66,8 @@ TEST_P(EulerOrderTest, AppliesZThenXThenY) {
 
 INSTANTIATE_TEST_SUITE_P(Math, EulerOrderTest,
                          ::testing::Values(Vec3(30.0f, 45.0f, 60.0f), Vec3(-20.0f, 170.0f, 10.0f),
-                                           Vec3(80.0f, -35.0f, 120.0f),
-                                           Vec3(400.0f, 0.0f, -45.0f), Vec3(90.0f, 30.0f, 40.0f)));
+                                           Vec3(80.0f, -35.0f, 120.0f), Vec3(400.0f, 0.0f, -45.0f),
+                                           Vec3(90.0f, 30.0f, 40.0f)));
 
 std::ostream& operator<<(std::ostream& os, const Vec3& v) {
   return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
@@ -77,7 +77,9 @@ struct RoundTrip {
   Vec3 in;
   Vec3 out;  // as read back, each in [0, 360)
 };
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.in << " -> " << c.out; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << c.in << " -> " << c.out;
+}
 
 class EulerRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -126,7 +128,9 @@ struct WrapCase {
   float in;
   float out;
 };
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.in << " -> " << c.out; }
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << c.in << " -> " << c.out;
+}
 
 class WrapTest : public ::testing::TestWithParam<WrapCase> {};
 
@@ -140,11 +144,10 @@ TEST_P(WrapTest, BringsAnAngleIntoMinus180To180) {
 INSTANTIATE_TEST_SUITE_P(Math, WrapTest,
                          ::testing::Values(WrapCase{0, 0}, WrapCase{90, 90}, WrapCase{180, -180},
                                            WrapCase{-180, -180}, WrapCase{190, -170},
-                                           WrapCase{-190, 170}, WrapCase{359, -1},
-                                           WrapCase{360, 0}, WrapCase{540, -180},
-                                           WrapCase{-540, -180}, WrapCase{720.5f, 0.5f},
-                                           WrapCase{-180.00001f, 180}, WrapCase{179.99998f, 180},
-                                           WrapCase{-1e-6f, 0}));
+                                           WrapCase{-190, 170}, WrapCase{359, -1}, WrapCase{360, 0},
+                                           WrapCase{540, -180}, WrapCase{-540, -180},
+                                           WrapCase{720.5f, 0.5f}, WrapCase{-180.00001f, 180},
+                                           WrapCase{179.99998f, 180}, WrapCase{-1e-6f, 0}));
 
 struct LerpCase {
   float from;
@@ -166,14 +169,15 @@ TEST_P(LerpAngleTest, TakesTheShorterWayAndStaysIn0To360) {
   EXPECT_NEAR(got, c.out, 1e-3f) << c.from << " -> " << c.to << " by " << c.t;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Math, LerpAngleTest,
-    ::testing::Values(LerpCase{350, 10, 0.5f, 0}, LerpCase{10, 350, 0.5f, 0},
-                      LerpCase{0, 90, 0.5f, 45}, LerpCase{90, 0, 0.25f, 67.5f},
-                      LerpCase{170, -170, 0.5f, 180}, LerpCase{-30, 30, 0.5f, 0},
-                      LerpCase{-10, -20, 0.5f, 345}, LerpCase{0, 270, 0.5f, 315},
-                      LerpCase{0, 730, 1.0f, 10}, LerpCase{355, 5, 0.0f, 355},
-                      LerpCase{355, 5, 1.0f, 5}, LerpCase{720, 45, 1.0f, 45}));
+INSTANTIATE_TEST_SUITE_P(Math, LerpAngleTest,
+                         ::testing::Values(LerpCase{350, 10, 0.5f, 0}, LerpCase{10, 350, 0.5f, 0},
+                                           LerpCase{0, 90, 0.5f, 45}, LerpCase{90, 0, 0.25f, 67.5f},
+                                           LerpCase{170, -170, 0.5f, 180},
+                                           LerpCase{-30, 30, 0.5f, 0},
+                                           LerpCase{-10, -20, 0.5f, 345},
+                                           LerpCase{0, 270, 0.5f, 315}, LerpCase{0, 730, 1.0f, 10},
+                                           LerpCase{355, 5, 0.0f, 355}, LerpCase{355, 5, 1.0f, 5},
+                                           LerpCase{720, 45, 1.0f, 45}));
 
 }  // namespace
 }  // namespace engine

@@ -22,13 +22,22 @@ namespace engine::test {
 using Trace = std::vector<std::string>;
 
 enum class Step {
-  Load, Enable, Begin, PhysicsStep, Frame, LateFrame, Overlay, Disable, Destroyed, Count
+  Load,
+  Enable,
+  Begin,
+  PhysicsStep,
+  Frame,
+  LateFrame,
+  Overlay,
+  Disable,
+  Destroyed,
+  Count
 };
 
 inline const char* step_name(Step s) {
-  static constexpr const char* kNames[] = {"OnLoad",      "OnEnable",  "OnBegin",
-                                           "OnPhysicsStep", "OnFrame", "OnLateFrame",
-                                           "OnOverlay",   "OnDisable", "OnDestroyed"};
+  static constexpr const char* kNames[] = {"OnLoad",        "OnEnable",  "OnBegin",
+                                           "OnPhysicsStep", "OnFrame",   "OnLateFrame",
+                                           "OnOverlay",     "OnDisable", "OnDestroyed"};
   return kNames[static_cast<size_t>(s)];
 }
 

@@ -34,17 +34,13 @@ TEST_F(RuntimeTest, OneFrameRunsItsPhasesInOrder) {
 
   frame(0.05);  // two and a half physics steps' worth of game time
   EXPECT_EQ(take(), (Trace{
-                        "a.OnBegin",       "b.OnBegin",       "d.OnBegin",
-                        "a.OnPhysicsStep", "b.OnPhysicsStep", "d.OnPhysicsStep", "sys.physics_step",
-                        "a.OnPhysicsStep", "b.OnPhysicsStep", "d.OnPhysicsStep", "sys.physics_step",
-                        "a.OnFrame",       "b.OnFrame",       "d.OnFrame",
-                        "a.ping",
-                        "b.resumed",
-                        "a.OnLateFrame",   "b.OnLateFrame",   "d.OnLateFrame",
-                        "sys.draw",
-                        "a.OnOverlay",     "b.OnOverlay",     "d.OnOverlay",
-                        "d.OnDisable",     "d.OnDestroyed",
-                        "sys.end_frame",
+                        "a.OnBegin",       "b.OnBegin",       "d.OnBegin",        "a.OnPhysicsStep",
+                        "b.OnPhysicsStep", "d.OnPhysicsStep", "sys.physics_step", "a.OnPhysicsStep",
+                        "b.OnPhysicsStep", "d.OnPhysicsStep", "sys.physics_step", "a.OnFrame",
+                        "b.OnFrame",       "d.OnFrame",       "a.ping",           "b.resumed",
+                        "a.OnLateFrame",   "b.OnLateFrame",   "d.OnLateFrame",    "sys.draw",
+                        "a.OnOverlay",     "b.OnOverlay",     "d.OnOverlay",      "d.OnDisable",
+                        "d.OnDestroyed",   "sys.end_frame",
                     }));
   world.remove_subsystem(&sys);
 }
@@ -268,8 +264,8 @@ TEST_P(WakeDuringFrameTest, StepsFromTheNextFrame) {
   take();
 
   frame();
-  EXPECT_EQ(take(), (Trace{"a.OnBegin", "a.OnFrame", "later.OnEnable", "a.OnLateFrame",
-                           "a.OnOverlay"}));
+  EXPECT_EQ(take(),
+            (Trace{"a.OnBegin", "a.OnFrame", "later.OnEnable", "a.OnLateFrame", "a.OnOverlay"}));
   frame(0.02);
   EXPECT_EQ(of("later"),
             (Trace{"OnBegin", "OnPhysicsStep", "OnFrame", "OnLateFrame", "OnOverlay"}));
@@ -277,11 +273,10 @@ TEST_P(WakeDuringFrameTest, StepsFromTheNextFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runtime, WakeDuringFrameTest,
-    ::testing::Values(
-        WakeCase{"ObjectActivated", [](Probe& p) { p.object().set_active(false); },
-                 [](Probe& p) { p.object().set_active(true); }},
-        WakeCase{"ComponentEnabled", [](Probe& p) { p.set_enabled(false); },
-                 [](Probe& p) { p.set_enabled(true); }}),
+    ::testing::Values(WakeCase{"ObjectActivated", [](Probe& p) { p.object().set_active(false); },
+                               [](Probe& p) { p.object().set_active(true); }},
+                      WakeCase{"ComponentEnabled", [](Probe& p) { p.set_enabled(false); },
+                               [](Probe& p) { p.set_enabled(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeTest, ReactivatedDuringAFrameResumesItsStepsTheNextFrame) {
@@ -313,16 +308,18 @@ TEST_F(RuntimeTest, DestroyTakesEffectAtTheEndOfTheFrameAndTakesTheChildren) {
   const Handle<Object> grandchild_h = grandchild->handle();
   const Handle<Probe> child_h(child);
   bool answered = false;
-  object_with_probe("killer", nullptr, {{Step::Frame, [&](Probe&) {
-                                           world.destroy(parent->object());
-                                           EXPECT_TRUE(parent->object().destroy_requested());
-                                           EXPECT_TRUE(child->destroy_requested());
-                                         }},
-                                        {Step::LateFrame, [&](Probe&) {
-                                           // Still there and answering until the frame ends.
-                                           answered = parent_h && child_h &&
-                                                      world.find_object("parent/child") != nullptr;
-                                         }}});
+  object_with_probe("killer", nullptr,
+                    {{Step::Frame,
+                      [&](Probe&) {
+                        world.destroy(parent->object());
+                        EXPECT_TRUE(parent->object().destroy_requested());
+                        EXPECT_TRUE(child->destroy_requested());
+                      }},
+                     {Step::LateFrame, [&](Probe&) {
+                        // Still there and answering until the frame ends.
+                        answered =
+                            parent_h && child_h && world.find_object("parent/child") != nullptr;
+                      }}});
   const size_t before = world.object_count();
   take();
 
@@ -334,12 +331,11 @@ TEST_F(RuntimeTest, DestroyTakesEffectAtTheEndOfTheFrameAndTakesTheChildren) {
   EXPECT_EQ(world.object_count(), before - 3);
   EXPECT_EQ(world.find_object("parent"), nullptr);
   // Destroyed objects finish the frame they are in.
-  EXPECT_EQ(take(), (Trace{"parent.OnBegin", "child.OnBegin", "killer.OnBegin",
-                           "parent.OnFrame", "child.OnFrame", "killer.OnFrame",
-                           "parent.OnLateFrame", "child.OnLateFrame", "killer.OnLateFrame",
-                           "parent.OnOverlay", "child.OnOverlay", "killer.OnOverlay",
-                           "parent.OnDisable", "child.OnDisable",
-                           "parent.OnDestroyed", "child.OnDestroyed"}));
+  EXPECT_EQ(take(), (Trace{"parent.OnBegin", "child.OnBegin", "killer.OnBegin", "parent.OnFrame",
+                           "child.OnFrame", "killer.OnFrame", "parent.OnLateFrame",
+                           "child.OnLateFrame", "killer.OnLateFrame", "parent.OnOverlay",
+                           "child.OnOverlay", "killer.OnOverlay", "parent.OnDisable",
+                           "child.OnDisable", "parent.OnDestroyed", "child.OnDestroyed"}));
 }
 
 TEST_F(RuntimeTest, DestroyWithADelayTakesEffectAtTheEndOfTheFrameInWhichItRunsOut) {
@@ -357,8 +353,8 @@ TEST_F(RuntimeTest, DestroyWithADelayTakesEffectAtTheEndOfTheFrameInWhichItRunsO
   take();
   frame(0.1);
   EXPECT_FALSE(h);
-  EXPECT_EQ(take(), (Trace{"p.OnFrame", "p.OnLateFrame", "p.OnOverlay", "p.OnDisable",
-                           "p.OnDestroyed"}));
+  EXPECT_EQ(take(),
+            (Trace{"p.OnFrame", "p.OnLateFrame", "p.OnOverlay", "p.OnDisable", "p.OnDestroyed"}));
 }
 
 TEST_F(RuntimeTest, DestroyingAComponentLeavesItsObjectAndTheOtherComponents) {
@@ -406,8 +402,10 @@ TEST_F(RuntimeTest, DestroyingDuringIterationIsSafe) {
   };
   for (int i = 0; i < 50; ++i) {
     Probe* p = object_with_probe("o" + std::to_string(i), nullptr,
-                                 {{Step::PhysicsStep, havoc}, {Step::Frame, havoc},
-                                  {Step::LateFrame, havoc}, {Step::Destroyed, havoc}});
+                                 {{Step::PhysicsStep, havoc},
+                                  {Step::Frame, havoc},
+                                  {Step::LateFrame, havoc},
+                                  {Step::Destroyed, havoc}});
     all.push_back(p->object().handle());
     world.create_object("child", &p->object());
   }

@@ -69,11 +69,9 @@ TEST_F(SceneLoadTest, HappensAtTheEndOfTheFrameAndKeepsOnlyTheSurvivors) {
   EXPECT_EQ(world.active_scene_name(), "level");
 
   Trace tail(std::find(trace.begin(), trace.end(), "asker.OnOverlay") + 1, trace.end());
-  EXPECT_EQ(tail, (Trace{"doomed.OnDisable", "doomed.OnDestroyed",
-                         "thing.OnDisable", "thing_child.OnDisable",
-                         "thing.OnDestroyed", "thing_child.OnDestroyed",
-                         "asker.OnDisable", "asker.OnDestroyed",
-                         "fresh.OnLoad", "fresh.OnEnable",
+  EXPECT_EQ(tail, (Trace{"doomed.OnDisable", "doomed.OnDestroyed", "thing.OnDisable",
+                         "thing_child.OnDisable", "thing.OnDestroyed", "thing_child.OnDestroyed",
+                         "asker.OnDisable", "asker.OnDestroyed", "fresh.OnLoad", "fresh.OnEnable",
                          "sys.end_frame"}));
   EXPECT_EQ(world.content_error(), "");
   EXPECT_NE(world.find_object("fresh"), nullptr);
@@ -157,13 +155,12 @@ TEST_P(UnknownSceneTest, IsLoggedAndLoadsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, UnknownSceneTest,
-    ::testing::Values(
-        UnknownScene{"Index", [](World& w) { return w.load_scene(5); },
-                     "no scene at build index 5"},
-        UnknownScene{"NegativeIndex", [](World& w) { return w.load_scene(-1); },
-                     "no scene at build index -1"},
-        UnknownScene{"Name", [](World& w) { return w.load_scene("nowhere"); },
-                     "no scene named \"nowhere\""}),
+    ::testing::Values(UnknownScene{"Index", [](World& w) { return w.load_scene(5); },
+                                   "no scene at build index 5"},
+                      UnknownScene{"NegativeIndex", [](World& w) { return w.load_scene(-1); },
+                                   "no scene at build index -1"},
+                      UnknownScene{"Name", [](World& w) { return w.load_scene("nowhere"); },
+                                   "no scene named \"nowhere\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneLoadTest, ARequestOutlivesAChangeOfTheSceneList) {
