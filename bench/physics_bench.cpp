@@ -1,0 +1,238 @@
+// One scene stepped two ways: through the physics layer (components, placement sync, events) and
+// as a raw Bullet world with the same bodies and shapes. Dynamic boxes stacked over a floor with a
+// few trigger volumes. Reports the time per step and the heap allocations per step, counted by
+// replacing the global operator new and Bullet's allocator in this binary.
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace {
+
+// Ours and the standard library's go through operator new; Bullet's through its own hook.
+std::atomic<uint64_t> g_new_calls{0};
+std::atomic<uint64_t> g_bullet_allocations{0};
+
+void* counted_malloc(size_t size) {
+  g_new_calls.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* bullet_alloc(size_t size) {
+  g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+void bullet_free(void* p) {
+  std::free(p);
+}
+
+const bool g_bullet_hooked = [] {
+  btAlignedAllocSetCustom(bullet_alloc, bullet_free);
+  return true;
+}();
+
+constexpr float kStep = 0.02f;
+constexpr int kMeasuredSteps = 300;
+// Measured from here: 30 steps in, the stacks are falling and toppling; 600 steps in, what is
+// left moving has settled and most bodies sleep.
+int warm_up_steps(const benchmark::State& state) {
+  return state.range(1) == 0 ? 30 : 600;
+}
+constexpr int kTriggers = 4;
+
+struct Layout {
+  std::vector<btVector3> boxes;
+  std::vector<btVector3> triggers;
+};
+
+// Columns of boxes a little apart, in layers, so that they fall, stack and jostle.
+Layout layout(int count) {
+  Layout l;
+  const int layers = count >= 1000 ? 10 : 4;
+  const int per_layer = (count + layers - 1) / layers;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(per_layer))));
+  for (int i = 0; i < count; ++i) {
+    const int layer = i / per_layer;
+    const int k = i % per_layer;
+    const float x = (k % side - side * 0.5f) * 1.3f + 0.05f * (layer % 3);
+    const float z = (k / side - side * 0.5f) * 1.3f - 0.04f * (layer % 2);
+    l.boxes.emplace_back(x, 0.6f + 1.15f * layer, z);
+  }
+  const float reach = side * 0.5f;
+  for (int t = 0; t < kTriggers; ++t) {
+    l.triggers.emplace_back((t % 2 ? 1.0f : -1.0f) * reach * 0.5f, 1.0f,
+                            (t / 2 ? 1.0f : -1.0f) * reach * 0.5f);
+  }
+  return l;
+}
+
+// Counts what the layer delivers, so that event dispatch is part of the cost.
+class EventCounter : public engine::Component {
+ public:
+  uint64_t volumes = 0;
+  uint64_t contacts = 0;
+
+ protected:
+  void OnVolumeStay(engine::Collider&) override { ++volumes; }
+  void OnContact(const engine::Contact&) override { ++contacts; }
+};
+
+struct AllocationCount {
+  uint64_t news = g_new_calls.load();
+  uint64_t bullet = g_bullet_allocations.load();
+};
+
+void report(benchmark::State& state, const AllocationCount& before) {
+  const AllocationCount after;
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["new_per_step"] = static_cast<double>(after.news - before.news) / steps;
+  state.counters["bullet_allocs_per_step"] =
+      static_cast<double>(after.bullet - before.bullet) / steps;
+}
+
+void BM_Layer(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  engine::Registry registry;
+  engine::register_physics_components(registry);
+  engine::World world(registry);
+  const Layout l = layout(static_cast<int>(state.range(0)));
+  engine::Object& floor = world.create_object("Floor");
+  floor.set_position(engine::Vec3(0, -0.5f, 0));
+  floor.add_component<engine::BoxCollider>()->size = engine::Vec3(200, 1, 200);
+  for (size_t i = 0; i < l.triggers.size(); ++i) {
+    engine::Object& t = world.create_object("Zone");
+    t.set_position(engine::Vec3(l.triggers[i].x(), l.triggers[i].y(), l.triggers[i].z()));
+    auto* c = t.add_component<engine::BoxCollider>();
+    c->size = engine::Vec3(3.0f);
+    c->is_trigger = true;
+    t.add_component<EventCounter>();
+  }
+  for (const btVector3& p : l.boxes) {
+    engine::Object& o = world.create_object("Box");
+    o.set_position(engine::Vec3(p.x(), p.y(), p.z()));
+    o.add_component<engine::BoxCollider>();
+    o.add_component<engine::RigidBody>();
+    o.add_component<EventCounter>();
+  }
+  engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world);
+  physics.flush();
+  for (int i = 0; i < warm_up_steps(state); ++i) physics.physics_step(kStep);
+  const AllocationCount before;
+  for (auto _ : state) physics.physics_step(kStep);
+  report(state, before);
+}
+
+void BM_RawBullet(benchmark::State& state) {
+  // The layer's manifold hooks are process-wide; a raw world has no use for them.
+  const ContactStartedCallback started = gContactStartedCallback;
+  const ContactEndedCallback ended = gContactEndedCallback;
+  gContactStartedCallback = nullptr;
+  gContactEndedCallback = nullptr;
+  {
+    const Layout l = layout(static_cast<int>(state.range(0)));
+    // The same Bullet settings the layer uses.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 16384;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+    btDefaultCollisionConfiguration configuration(info);
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
+    dynamics.setGravity(btVector3(0, -9.81f, 0));
+    dynamics.setForceUpdateAllAabbs(false);
+    dynamics.getSolverInfo().m_numIterations = 10;
+
+    btBoxShape floor_shape(btVector3(100, 0.5f, 100));
+    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floor_shape));
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor.setFriction(0.6f);
+    dynamics.addRigidBody(&floor);
+
+    std::vector<std::unique_ptr<btBoxShape>> trigger_shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> triggers;
+    for (const btVector3& p : l.triggers) {
+      trigger_shapes.push_back(std::make_unique<btBoxShape>(btVector3(1.5f, 1.5f, 1.5f)));
+      auto t = std::make_unique<btCollisionObject>();
+      t->setCollisionShape(trigger_shapes.back().get());
+      t->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      t->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
+      t->forceActivationState(ISLAND_SLEEPING);
+      dynamics.addCollisionObject(t.get());
+      triggers.push_back(std::move(t));
+    }
+
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (const btVector3& p : l.boxes) {
+      shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+      btVector3 inertia;
+      shapes.back()->calculateLocalInertia(1.0f, inertia);
+      btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, shapes.back().get(), inertia);
+      auto b = std::make_unique<btRigidBody>(ci);
+      b->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
+      b->setFriction(0.6f);
+      b->setDamping(0.0f, 1.0f - std::exp(-0.05f));
+      dynamics.addRigidBody(b.get());
+      bodies.push_back(std::move(b));
+    }
+    for (int i = 0; i < warm_up_steps(state); ++i) dynamics.stepSimulation(kStep, 0);
+    const AllocationCount before;
+    for (auto _ : state) dynamics.stepSimulation(kStep, 0);
+    report(state, before);
+
+    for (auto& b : bodies) dynamics.removeRigidBody(b.get());
+    for (auto& t : triggers) dynamics.removeCollisionObject(t.get());
+    dynamics.removeRigidBody(&floor);
+  }
+  gContactStartedCallback = started;
+  gContactEndedCallback = ended;
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  return counted_malloc(size);
+}
+void* operator new[](size_t size) {
+  return counted_malloc(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
+
+// Arguments: bodies, and 0 for the toppling stacks or 1 for the settled heap.
+void scenes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bodies", "settled"});
+  b->Args({100, 0})->Args({1000, 0})->Args({1000, 1});
+  b->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_RawBullet)->Apply(scenes);
+BENCHMARK(BM_Layer)->Apply(scenes);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,206 @@
+#pragma once
+
+// What the physics files share and nothing outside them needs: the Bullet side of each body and
+// collider, and conversions.
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 to_bt(const Vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion to_bt(const Quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Vec3 to_vec(const btVector3& v) {
+  return Vec3(v.x(), v.y(), v.z());
+}
+inline Quat to_quat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+inline bool finite(float x) {
+  return std::isfinite(x);
+}
+inline bool finite(const Vec3& v) {
+  return finite(v.x) && finite(v.y) && finite(v.z);
+}
+inline bool finite(const Quat& q) {
+  return finite(q.x) && finite(q.y) && finite(q.z) && finite(q.w);
+}
+
+std::string text_of(const Vec3& v);
+std::string text_of(const Quat& q);
+// "physics: <what> on 'Object': <detail>" — the one line a refused value is worth.
+void log_refusal(const Object& object, const char* what, const std::string& detail);
+
+// Broadphase groups. Masks pair only what can matter: something that moves with anything, and
+// triggers with what moves. Two statics, or two kinematics, never pair.
+enum Group : int {
+  kDynamicGroup = 1,
+  kStaticGroup = 2,
+  kKinematicGroup = 4,
+  kCharacterGroup = 8,
+  kMovingTriggerGroup = 16,
+  kStaticTriggerGroup = 32,
+};
+inline constexpr int kAllGroups = 63;
+inline constexpr int kDynamicMask = kAllGroups;
+inline constexpr int kStaticMask = kDynamicGroup | kCharacterGroup | kMovingTriggerGroup;
+inline constexpr int kKinematicMask =
+    kDynamicGroup | kCharacterGroup | kMovingTriggerGroup | kStaticTriggerGroup;
+inline constexpr int kCharacterMask = kAllGroups;
+inline constexpr int kMovingTriggerMask = kAllGroups;
+inline constexpr int kStaticTriggerMask =
+    kDynamicGroup | kKinematicGroup | kCharacterGroup | kMovingTriggerGroup;
+// What a character's sweeps stop at: everything solid.
+inline constexpr int kSolidGroups =
+    kDynamicGroup | kStaticGroup | kKinematicGroup | kCharacterGroup;
+
+// A number that moves on whenever the placement of `from`, or of any parent of it below `stop`,
+// is set, and when the chain of parents itself changes. Versions only grow, so for the same
+// chain any change shows; a different chain gives a different mix of object addresses.
+inline uint64_t chain_signature(const Object* from, const Object* stop) {
+  uint64_t h = 0;
+  for (const Object* o = from; o && o != stop; o = o->parent()) {
+    h = h * 0x100000001B3ull + o->placement_version() +
+        (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o)) << 20);
+  }
+  return h;
+}
+
+// The same for an object without parents, without the loop.
+inline uint64_t chain_signature_of_root(const Object& o) {
+  return o.placement_version() + (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&o)) << 20);
+}
+
+// Bit for bit, so that a NaN compares equal to itself and a refused value is noticed once.
+inline bool same_bits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+inline bool same(const Vec3& a, const Vec3& b) {
+  return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
+}
+inline bool same(const ShapeDesc& a, const ShapeDesc& b) {
+  return a.type == b.type && same(a.half_extents, b.half_extents) &&
+         same_bits(a.radius, b.radius) && same_bits(a.height, b.height) &&
+         same(a.center, b.center) && a.mesh == b.mesh;
+}
+
+// A rigid body's fields as last seen, compared bit for bit so that a refused value is
+// logged once rather than every step.
+struct BodySettings {
+  float mass = 0.0f;
+  float drag = 0.0f;
+  float angular_drag = 0.0f;
+  bool use_gravity = false;
+  bool kinematic = false;
+  bool same_as(const BodySettings& o) const {
+    return same_bits(mass, o.mass) && same_bits(drag, o.drag) &&
+           same_bits(angular_drag, o.angular_drag) && use_gravity == o.use_gravity &&
+           kinematic == o.kinematic;
+  }
+};
+
+}  // namespace engine::physics_detail
+
+namespace engine {
+
+// What a Bullet collision object's user pointer names.
+struct PhysicsWorld::Actor {
+  enum class Kind : uint8_t { Body, Static, Trigger, Character };
+  PhysicsWorld* world = nullptr;
+  Kind kind = Kind::Static;
+};
+
+struct PhysicsWorld::BodyState : Actor {
+  RigidBody* component = nullptr;
+  Object* object = nullptr;  // the component's, kept here for the per-step checks
+  uint64_t serial = 0;
+  bool wanted = false;  // active and enabled
+  bool dirty = false;
+  bool in_world = false;
+  size_t index = 0;    // in bodies_ while wanted
+  size_t storage = 0;  // in body_states_
+
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderState*> children;  // solid colliders, in compound order
+  std::vector<ColliderState*> riders;    // triggers that ride along
+
+  // What Bullet was last given, to notice field changes.
+  float mass = 1.0f;
+  float drag = 0.0f;
+  float angular_drag = 0.0f;
+  bool use_gravity = true;
+  bool kinematic = false;
+  physics_detail::BodySettings seen;
+
+  uint64_t chain = 0;  // placement signature of the object up to the root
+  bool placement_refused = false;
+  Vec3 scale{1.0f};
+  int depth = 0;
+  BodyState* parent_body = nullptr;
+  uint64_t written_step = 0;
+  bool awake_last = false;
+
+  bool has_target_position = false;
+  bool has_target_rotation = false;
+  btVector3 target_position{0, 0, 0};
+  btQuaternion target_rotation{0, 0, 0, 1};
+
+  btVector3 pre_velocity{0, 0, 0};
+};
+
+struct PhysicsWorld::ColliderState : Actor {
+  Collider* collider = nullptr;
+  Object* host = nullptr;        // the component's object
+  const Object* stop = nullptr;  // where its placement signature stops: the owner's object
+  CharacterController* character = nullptr;  // when the collider is one
+  uint64_t serial = 0;
+  bool wanted = false;
+  bool dirty = false;
+  bool recheck = false;  // its body moved by code: look at its scale again
+  size_t index = 0;      // in colliders_ while wanted
+  size_t storage = 0;    // in collider_states_
+
+  enum class Role : uint8_t { None, Child, Static, Trigger, Character };
+  Role role = Role::None;
+  BodyState* owner = nullptr;  // the body it belongs to or rides on
+  int child_index = -1;
+
+  std::unique_ptr<btCollisionObject> object;  // its own, for Static, Trigger and Character
+  bool in_world = false;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionShape> shape_helper;  // e.g. the hull a scaled mesh refers to
+
+  ShapeDesc built;
+  Vec3 built_scale{1.0f};
+  bool built_convex = false;
+  bool has_shape = false;
+  ShapeDesc refused;
+  Vec3 refused_scale{1.0f};
+  bool has_refused = false;
+  bool built_trigger = false;
+  float built_friction = -1.0f;
+  float built_bounciness = -1.0f;
+
+  uint64_t chain = 0;  // placement signature up to the owner's object, or the root
+  btTransform offset;  // from the owner's object (Child, riding Trigger)
+  bool placement_refused = false;
+  btVector3 velocity{0, 0, 0};  // a character's, from its last move
+};
+
+}  // namespace engine
