@@ -1,0 +1,138 @@
+// Level 1 played from start to clear, headless, by its acceptance script: every component, the
+// physics, the interface model and the script runner, nothing drawn. Reports simulated frames per
+// wall-clock second (frames of the default 1/60 s step) and heap allocations per frame, counted
+// by replacing the global operator new in this binary. Loading the scene is not timed.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "engine/content/loader.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/register_engine_components.h"
+#include "engine/store/key_value_store.h"
+#include "game/register_game_components.h"
+
+namespace {
+
+std::atomic<uint64_t> g_new_calls{0};
+
+void* counted_malloc(size_t size) {
+  g_new_calls.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kFrameLimit = 60 * 120;
+
+std::string read_text(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void BM_Level1Playthrough(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  engine::Registry& registry = engine::Registry::global();
+  engine::register_engine_components(registry);
+  game::register_game_components(registry);
+
+  const std::filesystem::path content = LEVEL_BENCH_CONTENT_DIR;
+  std::vector<app::ScriptCommand> commands;
+  std::string error;
+  if (!app::parse_script(read_text(content / "scripts" / "levels" / "level1.txt"), commands,
+                         error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::string dir =
+      (std::filesystem::temp_directory_path() / "ratgame_level_bench_XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
+    state.SkipWithError("cannot make a temporary folder");
+    return;
+  }
+  engine::KeyValueStore store(engine::store_file_in(dir));
+
+  int64_t frames = 0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Log::clear();
+    auto world = std::make_unique<engine::World>(registry);
+    world->set_store(&store);
+    if (!engine::content::load_content_folder(*world, content, error) ||
+        !world->load_scene_now(*world->find_scene(1))) {
+      state.SkipWithError(("level 1 does not load: " + error + world->content_error()).c_str());
+      break;
+    }
+    app::ScriptRunner runner(commands);
+    runner.set_echo(false);
+    state.ResumeTiming();
+
+    const uint64_t news_before = g_new_calls.load(std::memory_order_relaxed);
+    auto status = app::ScriptRunner::Status::Running;
+    int played = 0;
+    while (played < kFrameLimit) {
+      status = runner.before_frame(*world);
+      if (status != app::ScriptRunner::Status::Running) break;
+      world->step_frame(kFrame);
+      ++played;
+    }
+    allocations += g_new_calls.load(std::memory_order_relaxed) - news_before;
+    frames += played;
+
+    state.PauseTiming();
+    if (status != app::ScriptRunner::Status::Passed) {
+      state.SkipWithError(("the playthrough failed: " + runner.failure()).c_str());
+      break;
+    }
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames_per_playthrough"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["allocations_per_frame"] =
+      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_Level1Playthrough)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(size_t size) {
+  return counted_malloc(size);
+}
+void* operator new[](size_t size) {
+  return counted_malloc(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,248 @@
+// Acceptance: the shipped levels played as a player would, headless, from the scripts in
+// content/scripts/levels. Clears go through the program itself (app::run, a fresh data folder
+// per test); the failure and exit paths run the same frame loop in this process so that the
+// test can look at what no script can see: the time scale and the clip the rat plays.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "app/script.h"
+#include "engine/anim/animation.h"
+#include "engine/content/loader.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/register_engine_components.h"
+#include "engine/store/key_value_store.h"
+#include "game/register_game_components.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
+const fs::path kScripts = kContent / "scripts" / "levels";
+// The program's default headless step.
+constexpr double kFrame = 1.0 / 60.0;
+// Far more frames than any of these scripts needs (the longest plays about 75 s).
+constexpr int kFrameLimit = 60 * 300;
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file);
+  EXPECT_TRUE(in) << "cannot read " << file;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The frame loop of the program in this process, on the shipped content and a given data folder.
+class Session {
+ public:
+  Session(const fs::path& data_dir, int build_index) : store_(engine::store_file_in(data_dir)) {
+    engine::Registry& registry = engine::Registry::global();
+    engine::register_engine_components(registry);
+    game::register_game_components(registry);
+    world_ = std::make_unique<engine::World>(registry);
+    std::string error;
+    EXPECT_TRUE(engine::content::load_content_folder(*world_, kContent, error)) << error;
+    world_->set_store(&store_);
+    const engine::SceneEntry* entry = world_->find_scene(build_index);
+    EXPECT_NE(entry, nullptr) << "no scene at build index " << build_index;
+    if (entry) {
+      EXPECT_TRUE(world_->load_scene_now(*entry)) << world_->content_error();
+    }
+  }
+  ~Session() {
+    // Components may still write progress while they are torn down.
+    world_.reset();
+    store_.flush();
+  }
+
+  // Plays a script to its end. Empty when it passed, otherwise what went wrong.
+  std::string play(const std::string& script) {
+    std::vector<app::ScriptCommand> commands;
+    std::string error;
+    if (!app::parse_script(script, commands, error)) return error;
+    app::ScriptRunner runner(std::move(commands));
+    runner.set_echo(false);
+    for (int i = 0; i < kFrameLimit; ++i) {
+      switch (runner.before_frame(*world_)) {
+        case app::ScriptRunner::Status::Failed:
+          return runner.failure();
+        case app::ScriptRunner::Status::Passed:
+          return "";
+        case app::ScriptRunner::Status::Running:
+          break;
+      }
+      world_->step_frame(kFrame);
+      if (!world_->content_error().empty()) return "content error: " + world_->content_error();
+    }
+    return "the script did not end within " + std::to_string(kFrameLimit) + " frames";
+  }
+
+  engine::World& world() { return *world_; }
+  engine::Animation& rat_clips() {
+    engine::Object* rat = world_->find_with_tag("Player");
+    EXPECT_NE(rat, nullptr);
+    engine::Animation* clips = rat ? rat->get_component<engine::Animation>() : nullptr;
+    EXPECT_NE(clips, nullptr);
+    return *clips;
+  }
+
+ private:
+  engine::KeyValueStore store_;
+  std::unique_ptr<engine::World> world_;
+};
+
+class LevelPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ratgame_levels_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    data_ = pattern;
+    engine::Log::set_echo(false);
+    engine::Log::clear();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(data_, ec);
+    engine::Log::set_echo(true);
+  }
+
+  // The program as CI runs it. `err` receives what it wrote to stderr.
+  int run_program(const std::string& scene, const fs::path& script, std::string* err) {
+    const std::vector<std::string> args = {"--headless", "--content",    kContent.string(),
+                                           "--data-dir", data_.string(), "--scene",
+                                           scene,        "--script",     script.string()};
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const int status = app::run(args);
+    *err = ::testing::internal::GetCapturedStderr();
+    (void)::testing::internal::GetCapturedStdout();
+    return status;
+  }
+  int run_program_text(const std::string& scene, const std::string& script, std::string* err) {
+    const fs::path file = data_ / "check.txt";
+    std::ofstream(file) << script;
+    return run_program(scene, file, err);
+  }
+
+  int stored(const std::string& key) {
+    engine::KeyValueStore store(engine::store_file_in(data_));
+    return store.get_int(key);
+  }
+  void store(const std::string& key, int value) {
+    engine::KeyValueStore store(engine::store_file_in(data_));
+    store.set_int(key, value);
+    ASSERT_TRUE(store.flush());
+  }
+
+  fs::path data_;
+};
+
+class LevelClear : public LevelPlay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelClear, PlayingTheLevelClearsItAndPaysOnce) {
+  const int level = GetParam();
+  const std::string n = std::to_string(level);
+  store("GameScore", 150);  // coins from before, so that the test sees the reward added
+  std::string err;
+  ASSERT_EQ(run_program(n, kScripts / ("level" + n + ".txt"), &err), 0) << err;
+  EXPECT_EQ(stored("Lock" + n), 1);
+  EXPECT_EQ(stored("Lock" + std::to_string(level + 1)), 0);
+  // The clear repeats while the goal holds; the reward is paid once.
+  EXPECT_EQ(stored("GameScore"), 350);
+
+  // The next start of the game, with the same saved progress.
+  ASSERT_EQ(run_program_text("0",
+                             "expect scene == 0\nexpect store GameScore == 350\n"
+                             "expect store Lock" +
+                                 n + " == 1\n",
+                             &err),
+            0)
+      << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelClear, ::testing::Values(1, 3, 5, 6, 7, 8, 11),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Level" + std::to_string(p.param);
+                         });
+
+TEST_F(LevelPlay, TimeOutFailsLevel7AndRestartBeginsItAfresh) {
+  Session s(data_, 7);
+  ASSERT_EQ(s.play(read_text(kScripts / "level7_timeout.txt")), "");
+  // A time-out does not freeze the house: play goes on behind the failed page.
+  EXPECT_FLOAT_EQ(s.world().time().time_scale, 1.0f);
+  const double failed_at = s.world().time().game_time;
+  ASSERT_EQ(s.play("wait 0.5s\nexpect gameplay.number == 2\n"), "");
+  EXPECT_NEAR(s.world().time().game_time - failed_at, 0.5, 0.02);
+
+  ASSERT_EQ(s.play("click RestartButton\n"
+                   "frames 2\n"
+                   "expect scene == 7\n"
+                   "expect gameplay.number == 0\n"
+                   "expect gameplay.timer == 60\n"
+                   "expect active Intro\n"
+                   "expect inactive Failed\n"
+                   "expect player_interact.drink_bar.fill == 0\n"
+                   "wait 3.1s\n"
+                   "expect scene == 7\n"
+                   "expect gameplay.number == 0\n"),
+            "");
+  EXPECT_EQ(s.world().store()->get_int("Lock7"), 0);
+  EXPECT_EQ(s.world().store()->get_int("GameScore"), 0);
+}
+
+TEST_F(LevelPlay, DeathPlaysTheDeathClipThenFreezesTheFailedLevelAndHomeLeavesForTheMenu) {
+  store("lvl_load", 1);
+  Session s(data_, 7);
+  // The script empties the health bar, then finds the level still in play 0.9 s later and failed
+  // 1.1 s later.
+  ASSERT_EQ(s.play(read_text(kScripts / "level7_death.txt")), "");
+  EXPECT_FLOAT_EQ(s.world().time().time_scale, 0.0f);
+  engine::Animation& clips = s.rat_clips();
+  EXPECT_TRUE(clips.is_playing("Death"));
+  // It started with the death, 1.1 s of game time ago, at 0.4 of its speed.
+  EXPECT_NEAR(clips.time("Death"), 1.1f * 0.4f, 0.05f);
+
+  const double frozen_at = s.world().time().game_time;
+  ASSERT_EQ(s.play("wait 1s\nexpect gameplay.number == 2\nexpect active Failed\n"), "");
+  EXPECT_DOUBLE_EQ(s.world().time().game_time, frozen_at);
+
+  // Home restores the time scale, shows the leaving page and loads the menu 3 s later.
+  ASSERT_EQ(s.play("click HomeButton\n"
+                   "frames 1\n"
+                   "expect gameplay.number == 5\n"
+                   "expect active Leaving\n"
+                   "expect store lvl_load == 0\n"
+                   "wait 2.8s\n"
+                   "expect scene == 7\n"
+                   "wait 0.3s\n"
+                   "expect scene == 0\n"),
+            "");
+  EXPECT_FLOAT_EQ(s.world().time().time_scale, 1.0f);
+  EXPECT_EQ(s.world().store()->get_int("Lock7"), 0);
+}
+
+TEST_F(LevelPlay, NextLevelLeavesForTheMenuOnItsLevelListThreeSecondsLater) {
+  Session s(data_, 1);
+  ASSERT_EQ(s.play(read_text(kScripts / "level1.txt")), "");
+  ASSERT_EQ(s.play("click NextButton\n"
+                   "wait 2.9s\n"
+                   "expect scene == 1\n"
+                   "expect active Cleared\n"
+                   "expect store lvl_load == 1\n"
+                   "wait 0.2s\n"
+                   "expect scene == 0\n"),
+            "");
+  EXPECT_EQ(s.world().store()->get_int("GameScore"), 200);
+  EXPECT_EQ(s.world().store()->get_int("Lock1"), 1);
+}
+
+}  // namespace
