@@ -75,6 +75,11 @@ class Assets {
     return find(physics_materials_, name);
   }
   const void* find_any(AssetKind kind, std::string_view name) const;
+  // In name order. Sound output decodes every clip at load rather than on its first play.
+  template <class F>
+  void for_each_sound(F&& f) const {
+    for (const auto& entry : sounds_) f(*entry.second);
+  }
 
   Material& add_material(Material m) { return add(materials_, std::move(m)); }
   AnimationClip& add_clip(AnimationClip c) { return add(clips_, std::move(c)); }
