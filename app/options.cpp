@@ -23,7 +23,9 @@ bool parse_double(const std::string& s, double& out) {
 const char* usage() {
   return "usage: ratgame [--headless] [--scene INDEX|NAME] [--frames N] [--step SECONDS]\n"
          "               [--data-dir DIR] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-         "               [--seed N]";
+         "               [--seed N]\n"
+         "Opens a window unless --headless is given; without a display it stops with status 2.\n"
+         "--screenshot FILE writes a PNG of the last frame drawn when the run ends.";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -60,6 +62,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         return false;
       }
       out.step = s;
+      out.step_given = true;
     } else if (a == "--data-dir") {
       if (!value(out.data_dir)) return false;
     } else if (a == "--content") {

@@ -12,8 +12,11 @@ struct Options {
   std::string scene;              // build index or name; empty: build index 0 (or the first)
   std::optional<int64_t> frames;  // stop after this many frames
   double step = 1.0 / 60.0;       // fixed real step of a headless run, seconds
-  std::string data_dir;           // empty: the user's data folder
-  std::string content_dir;        // empty: the content folder next to the sources
+  // A window steps by the real time between frames, unless a step is given or a script plays
+  // (scripted runs take the same steps with and without a window).
+  bool step_given = false;
+  std::string data_dir;     // empty: the user's data folder
+  std::string content_dir;  // empty: the content folder next to the sources
   std::string script;
   std::string screenshot;
   std::optional<uint64_t> seed;

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -60,7 +61,7 @@ const engine::SceneEntry* pick_start_scene(const engine::World& world, const std
 
 }  // namespace
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
@@ -71,7 +72,7 @@ int run(const std::vector<std::string>& args) {
     std::printf("%s\n", usage());
     return kOk;
   }
-  if (!options.headless) {
+  if (!options.headless && !open_screen) {
     // Without drawing there is nothing to show; never run blind without being asked to.
     return bad_input("no window can be opened by this build; run with --headless");
   }
@@ -110,22 +111,41 @@ int run(const std::vector<std::string>& args) {
 
   const engine::SceneEntry* start = pick_start_scene(*world, options.scene, error);
   if (!start) return bad_input(error);
+
+  // Made after the content (it draws and plays the content's meshes and sounds) and before the
+  // first scene (whose sounds start as it loads). It goes before the world.
+  std::unique_ptr<Screen> screen;
+  if (!options.headless) {
+    screen = open_screen(*world, error);
+    if (!screen) return bad_input(error + "; run with --headless to play without a window");
+  }
   if (!world->load_scene_now(*start)) return bad_input("content error: " + world->content_error());
 
   std::unique_ptr<ScriptRunner> runner;
   if (!commands.empty() || !options.script.empty())
     runner = std::make_unique<ScriptRunner>(std::move(commands));
+  if (runner && screen) {
+    runner->set_screenshot([&screen](const std::string& file, std::string& why) {
+      return screen->save_screenshot(file, why);
+    });
+  }
 
   int64_t frame_limit = -1;
   if (options.frames) {
     frame_limit = *options.frames;
-  } else if (!runner) {
+  } else if (!runner && !screen) {
     frame_limit = kDefaultHeadlessFrames;
   }
+
+  // A window shows the game in real time; scripts and an explicit step keep their fixed steps
+  // so that a scripted run plays the same with and without a window.
+  const bool fixed_step = !screen || runner || options.step_given;
+  auto last_frame = std::chrono::steady_clock::now();
 
   int status = kOk;
   int64_t frames = 0;
   while (frame_limit < 0 || frames < frame_limit) {
+    if (screen && !screen->begin_frame()) break;
     if (runner) {
       const auto s = runner->before_frame(*world);
       if (s == ScriptRunner::Status::Failed) {
@@ -135,8 +155,15 @@ int run(const std::vector<std::string>& args) {
       }
       if (s == ScriptRunner::Status::Passed) break;
     }
-    world->step_frame(options.step);
+    double step = options.step;
+    if (!fixed_step) {
+      const auto now = std::chrono::steady_clock::now();
+      step = std::chrono::duration<double>(now - last_frame).count();
+      last_frame = now;
+    }
+    world->step_frame(step);
     ++frames;
+    if (screen) screen->end_frame();
     if (!world->content_error().empty()) {
       status = bad_input("content error: " + world->content_error());
       break;
@@ -144,15 +171,24 @@ int run(const std::vector<std::string>& args) {
     if (world->platform().quit_requested()) break;
   }
   if (!options.screenshot.empty()) {
-    engine::log_line("screenshot: nothing is drawn in a headless run; " + options.screenshot +
-                     " not written");
+    if (screen) {
+      std::string why;
+      if (!screen->save_screenshot(options.screenshot, why)) {
+        status = bad_input("option --screenshot: " + why);
+      }
+    } else {
+      engine::log_line("screenshot: nothing is drawn in a headless run; " + options.screenshot +
+                       " not written");
+    }
   }
   std::printf("ratgame: %s after %lld frames, %.2f s of game time, scene %d (%s)\n",
               status == kOk ? "finished" : "stopped", static_cast<long long>(frames),
               world->time().game_time, world->active_scene_index(),
               world->active_scene_name().c_str());
   std::fflush(stdout);
-  // The world goes first: components may still write to the store while they are torn down.
+  // The screen holds on to the world; the world goes before the store: components may still
+  // write to the store while they are torn down.
+  screen.reset();
   world.reset();
   store.flush();
   return status;

@@ -343,8 +343,10 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "screenshot") {
     if (screenshot_) {
+      // A picture that was asked for and not written is a failed run, not a quiet one.
       std::string error;
-      if (!screenshot_(a[0], error)) engine::log_line("screenshot: " + error);
+      if (!screenshot_(a[0], error)) return fail(c, "expected a screenshot, found " + error);
+      engine::log_line("screenshot: " + a[0] + " written");
     } else {
       engine::log_line("screenshot: nothing is drawn in a headless run; " + a[0] + " not written");
     }

@@ -75,6 +75,11 @@ class Assets {
     return find(physics_materials_, name);
   }
   const void* find_any(AssetKind kind, std::string_view name) const;
+  // Every mesh, for a drawer that uploads them all at load.
+  template <class F>
+  void for_each_mesh(F&& f) const {
+    for (const auto& entry : meshes_) f(*entry.second);
+  }
   // In name order. Sound output decodes every clip at load rather than on its first play.
   template <class F>
   void for_each_sound(F&& f) const {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// What a run with a window has beyond a headless one: the picture, the interface's input and
+// the sound. The program's frame loop calls it around every step of the world.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Before the world's step: the player's input. False once the player has closed the window.
+  virtual bool begin_frame() = 0;
+  // After the world's step: draws the frame and shows it.
+  virtual void end_frame() = 0;
+  // The last drawn frame as a PNG. False with a one-line reason.
+  virtual bool save_screenshot(const std::string& file, std::string& error) = 0;
+};
+
+// Opens the screen for a world whose content is loaded (before its first scene, so that the
+// scene's sounds already have somewhere to go). Null with a one-line reason when no window
+// can be opened.
+using OpenScreen = std::unique_ptr<Screen> (*)(engine::World& world, std::string& error);
+
+// The real one: an SDL window with OpenGL, the interface and SDL sound.
+std::unique_ptr<Screen> open_window_screen(engine::World& world, std::string& error);
+
+}  // namespace app

@@ -1,0 +1,373 @@
+#include "engine/window/scene_draw.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+namespace engine::window {
+namespace {
+
+// A renderer without a material shows up loudly, so that a content slip is seen at once.
+constexpr Vec4 kMissingMaterial{1.0f, 0.0f, 1.0f, 1.0f};
+// Shadows cover this much of the view, from the camera outward; beyond it things are unshadowed
+// (the levels are rooms, so this reaches every wall the camera sees).
+constexpr float kShadowReach = 15.0f;
+// Casters behind the shadowed region (toward the sun) still throw shadows into it.
+constexpr float kShadowDepthMargin = 25.0f;
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+uniform mat4 u_light_matrix;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_light;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  v_world = world.xyz;
+  v_normal = u_normal_matrix * a_normal;
+  v_light = u_light_matrix * world;
+  gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_light;
+uniform vec4 u_color;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform int u_shadows;
+uniform sampler2DShadow u_shadow_map;
+uniform vec2 u_far_fade;  // distance where fading into the sky starts, and the far clip
+uniform vec3 u_sky;
+uniform float u_texel;
+out vec4 frag_color;
+
+float sunlight(vec3 n) {
+  if (u_shadows == 0) return 1.0;
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // Steeper surfaces need more bias to keep from shadowing themselves.
+  float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, u_to_sun), 0.0));
+  float lit = 0.0;
+  for (int x = -1; x <= 1; x += 2)
+    for (int y = -1; y <= 1; y += 2)
+      lit += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * 0.5 * u_texel, p.z - bias));
+  return lit * 0.25;
+}
+
+void main() {
+  vec3 n = normalize(v_normal);
+  vec3 to_eye = u_eye - v_world;
+  // Content meshes are not all wound the same way, and thin props are seen from both sides:
+  // light the side that faces the viewer.
+  if (dot(n, to_eye) < 0.0) n = -n;
+  float diffuse = max(dot(n, u_to_sun), 0.0);
+  float lit = diffuse > 0.0 ? sunlight(n) : 1.0;
+  vec3 ambient = mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.55, 0.62), 0.5 + 0.5 * n.y);
+  vec3 c = u_color.rgb * (ambient + vec3(1.0, 0.97, 0.9) * 0.62 * diffuse * lit);
+  float fade = smoothstep(u_far_fade.x, u_far_fade.y, length(to_eye));
+  frag_color = vec4(mix(c, u_sky, fade), u_color.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+void main() { gl_Position = u_view_projection * u_model * vec4(a_position, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+uint32_t compile(GLenum kind, const char* source, const char* what) {
+  const GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    engine::log_line(std::string("scene drawing: the ") + what +
+                     " shader does not compile: " + log);
+  }
+  return s;
+}
+
+uint32_t link(const char* vertex, const char* fragment, const char* what) {
+  const GLuint p = glCreateProgram();
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, what);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, what);
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glBindAttribLocation(p, 0, "a_position");
+  glBindAttribLocation(p, 1, "a_normal");
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    engine::log_line(std::string("scene drawing: the ") + what + " shaders do not link: " + log);
+  }
+  return p;
+}
+
+// The six planes (inward normals, xyz, and distance, w) of a view-projection's clip volume.
+void frustum_planes(const Mat4& m, Vec4 (&planes)[6]) {
+  const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  planes[0] = r3 + r0;
+  planes[1] = r3 - r0;
+  planes[2] = r3 + r1;
+  planes[3] = r3 - r1;
+  planes[4] = r3 + r2;
+  planes[5] = r3 - r2;
+  for (Vec4& p : planes) p /= glm::length(Vec3(p));
+}
+
+bool sphere_inside(const Vec4 (&planes)[6], const Vec3& centre, float radius) {
+  for (const Vec4& p : planes) {
+    if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SceneDrawer::SceneDrawer(World& world) : world_(world) {
+  meshes_.upload_all(world.assets());
+
+  lit_.id = link(kLitVertex, kLitFragment, "lit");
+  lit_.model = glGetUniformLocation(lit_.id, "u_model");
+  lit_.normal_matrix = glGetUniformLocation(lit_.id, "u_normal_matrix");
+  lit_.view_projection = glGetUniformLocation(lit_.id, "u_view_projection");
+  lit_.light_matrix = glGetUniformLocation(lit_.id, "u_light_matrix");
+  lit_.color = glGetUniformLocation(lit_.id, "u_color");
+  lit_.eye = glGetUniformLocation(lit_.id, "u_eye");
+  lit_.to_sun = glGetUniformLocation(lit_.id, "u_to_sun");
+  lit_.shadows = glGetUniformLocation(lit_.id, "u_shadows");
+  lit_.shadow_map = glGetUniformLocation(lit_.id, "u_shadow_map");
+  lit_.far_fade = glGetUniformLocation(lit_.id, "u_far_fade");
+  lit_.sky = glGetUniformLocation(lit_.id, "u_sky");
+  lit_.texel = glGetUniformLocation(lit_.id, "u_texel");
+
+  depth_.id = link(kDepthVertex, kDepthFragment, "shadow");
+  depth_.model = glGetUniformLocation(depth_.id, "u_model");
+  depth_.view_projection = glGetUniformLocation(depth_.id, "u_view_projection");
+
+  // Room for a busy scene, so that play does not grow the lists.
+  renderers_.reserve(2048);
+  items_.reserve(2048);
+  blended_.reserve(256);
+}
+
+SceneDrawer::~SceneDrawer() {
+  if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
+  if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  glDeleteProgram(depth_.id);
+  glDeleteProgram(lit_.id);
+}
+
+void SceneDrawer::ensure_shadow_map(int size) {
+  if (shadow_size_ == size) return;
+  if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
+  if (!shadow_texture_) glGenTextures(1, &shadow_texture_);
+  glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  shadow_size_ = size;
+}
+
+void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
+  renderers_.clear();
+  items_.clear();
+  world_.find_all(renderers_);
+  for (Renderer* r : renderers_) {
+    if (!r->is_drawn()) continue;
+    const Material* material = r->material(0);
+    Item item;
+    item.model = r->object().world_matrix();
+    item.color = material ? material->color : kMissingMaterial;
+    item.range = &meshes_.find(*r->mesh);
+    item.centre = Vec3(item.model[3]);
+    const float scale =
+        std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                  glm::length(Vec3(item.model[2]))});
+    item.radius = item.range->radius * scale;
+    item.depth = glm::dot(item.centre - eye, forward);
+    item.blended = item.color.a < 0.999f;
+    // A see-through surface (glass, water, a trigger's marker) lets the sun through.
+    item.casts = r->cast_shadows && !item.blended;
+    items_.push_back(item);
+  }
+  // What the list could not hold without growing is still drawn; it only costs an allocation.
+  stats_.renderers = static_cast<int>(items_.size());
+}
+
+void SceneDrawer::draw_shadow_map(const Mat4& light_matrix) {
+  Vec4 planes[6];
+  frustum_planes(light_matrix, planes);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glViewport(0, 0, shadow_size_, shadow_size_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(depth_.id);
+  glUniformMatrix4fv(depth_.view_projection, 1, GL_FALSE, glm::value_ptr(light_matrix));
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  for (const Item& item : items_) {
+    if (!item.casts || !sphere_inside(planes, item.centre, item.radius)) continue;
+    glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    GlMeshes::draw(*item.range);
+    ++stats_.shadow_casters;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneDrawer::draw(int width, int height) {
+  stats_ = Stats{};
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+
+  Camera* camera = live_camera(world_);
+  if (!camera || width <= 0 || height <= 0) {
+    glViewport(0, 0, std::max(width, 0), std::max(height, 0));
+    glClearColor(kNoCameraColor.r, kNoCameraColor.g, kNoCameraColor.b, kNoCameraColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  stats_.had_camera = true;
+
+  const Object& eye_object = camera->object();
+  const Vec3 eye = eye_object.position();
+  const Quat turn = eye_object.rotation();
+  const Vec3 forward = turn * kForward;
+  const float near_clip = std::max(camera->near_clip, 0.001f);
+  const float far_clip = std::max(camera->far_clip, near_clip * 2.0f);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const float fov = glm::radians(std::clamp(camera->field_of_view, 1.0f, 179.0f));
+  // Our axes are x right, y up, z forward (left-handed), so the camera's own placement
+  // inverted is the view, and the projection looks down +z.
+  const Mat4 view = glm::inverse(glm::translate(Mat4(1.0f), eye) * glm::mat4_cast(turn));
+  const Mat4 projection = glm::perspectiveLH_NO(fov, aspect, near_clip, far_clip);
+  const Mat4 view_projection = projection * view;
+
+  meshes_.bind();
+  collect(eye, forward);
+
+  const Graphics& graphics = world_.platform().graphics;
+  stats_.shadows = graphics.shadows;
+  const Vec3 to_sun = glm::normalize(kToSun);
+  Mat4 light_matrix(1.0f);
+  if (graphics.shadows) {
+    // Quality decides the map's detail; the software renderer pays for every texel.
+    ensure_shadow_map(graphics.quality_level >= 3 ? 2048 : 1024);
+    const float reach = std::min(far_clip, kShadowReach);
+    const float tan_y = std::tan(fov * 0.5f);
+    const float tan_x = tan_y * aspect;
+    const float radius = reach * std::sqrt(0.25f + tan_x * tan_x + tan_y * tan_y) + 1.0f;
+    Vec3 centre = eye + forward * (reach * 0.5f);
+    const Vec3 up = std::abs(to_sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 light_view = glm::lookAt(Vec3(0.0f), -to_sun, up);
+    // Move the region in whole texels so that shadow edges stand still while the camera moves.
+    const float texel = 2.0f * radius / static_cast<float>(shadow_size_);
+    Vec3 c = Vec3(light_view * Vec4(centre, 1.0f));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const Mat4 light_projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                             -c.z - radius - kShadowDepthMargin, -c.z + radius);
+    light_matrix = light_projection * light_view;
+    draw_shadow_map(light_matrix);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  glViewport(0, 0, width, height);
+  glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glUseProgram(lit_.id);
+  glUniformMatrix4fv(lit_.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+  glUniformMatrix4fv(lit_.light_matrix, 1, GL_FALSE, glm::value_ptr(light_matrix));
+  glUniform3fv(lit_.eye, 1, glm::value_ptr(eye));
+  glUniform3fv(lit_.to_sun, 1, glm::value_ptr(to_sun));
+  glUniform1i(lit_.shadows, graphics.shadows ? 1 : 0);
+  glUniform2f(lit_.far_fade, far_clip * 0.8f, far_clip);
+  glUniform3f(lit_.sky, kSkyColor.r, kSkyColor.g, kSkyColor.b);
+  glUniform1f(lit_.texel, shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, graphics.shadows ? shadow_texture_ : 0);
+  glUniform1i(lit_.shadow_map, 0);
+
+  Vec4 planes[6];
+  frustum_planes(view_projection, planes);
+  blended_.clear();
+  auto draw_item = [&](const Item& item) {
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(lit_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    glUniform4fv(lit_.color, 1, glm::value_ptr(item.color));
+    GlMeshes::draw(*item.range);
+  };
+  for (const Item& item : items_) {
+    if (!sphere_inside(planes, item.centre, item.radius)) continue;
+    ++stats_.drawn;
+    if (item.blended) {
+      blended_.push_back(&item);
+      continue;
+    }
+    draw_item(item);
+  }
+  stats_.transparent = static_cast<int>(blended_.size());
+  if (!blended_.empty()) {
+    std::sort(blended_.begin(), blended_.end(),
+              [](const Item* a, const Item* b) { return a->depth > b->depth; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item* item : blended_) draw_item(*item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace engine::window
