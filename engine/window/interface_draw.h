@@ -1,0 +1,149 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/window/interface_bindings.h"
+#include "engine/window/interface_layout.h"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace engine {
+class Button;
+class JoystickMover;
+class MapIcon;
+class Object;
+class World;
+}  // namespace engine
+
+namespace engine::window {
+
+// The interface on screen: draws the active canvases through Dear ImGui, and turns the mouse,
+// touch and keyboard into what the game reads (button presses, the stick's axes, named buttons
+// and keys). Sources that write input themselves (a script) keep their values: the drawer
+// writes an axis only while the player steers, and once more to let go.
+class InterfaceDrawer {
+ public:
+  // Reads the bindings from the world's content folder (kInterfaceFile); a broken file is
+  // reported as the world's content error, and the defaults are used meanwhile.
+  explicit InterfaceDrawer(World& world);
+  InterfaceDrawer(World& world, InterfaceBindings bindings);
+  InterfaceDrawer(const InterfaceDrawer&) = delete;
+  InterfaceDrawer& operator=(const InterfaceDrawer&) = delete;
+
+  // One SDL event (mouse, finger, key), in the coordinates of a `width` x `height` window. True
+  // when a visible interface control took it (a button, the stick, an advertisement).
+  bool handle_event(const SDL_Event& event, int width, int height);
+  // Once a frame, before the world's step: delivers this frame's button presses, releases and
+  // clicks, then writes named buttons, keys and the stick's axes into world.input().
+  void begin_frame(int width, int height);
+  // Between ImGui::NewFrame and ImGui::Render.
+  void draw(int width, int height);
+
+  const InterfaceBindings& bindings() const { return bindings_; }
+  // Where the stick points now (x right, y up, length at most 1), from a drag or from keys.
+  Vec2 stick_deflection() const { return deflection_; }
+  bool stick_shown() const { return stick_.shown; }
+  bool interstitial_open() const { return interstitial_open_; }
+  bool rewarded_open() const { return rewarded_open_; }
+
+ private:
+  static constexpr int kMaxPointers = 11;  // the mouse and ten fingers
+  static constexpr size_t kMaxQueued = 32;
+
+  enum class Target : uint8_t { None, Button, Stick, Advert, Game };
+  enum class AdPart : uint8_t {
+    None,
+    Banner,
+    Interstitial,
+    InterstitialClose,
+    Rewarded,
+    RewardedClose
+  };
+  enum class Action : uint8_t { Press, Release, Click };
+
+  struct Pointer {
+    bool down = false;
+    bool finger = false;
+    SDL_FingerID id = 0;
+    Target target = Target::None;
+    AdPart advert = AdPart::None;
+    Handle<Button> button;
+  };
+  struct ButtonAction {
+    Handle<Button> button;
+    Action action = Action::Click;
+  };
+  // Where the stick is this frame, in reference pixels.
+  struct StickZone {
+    bool shown = false;
+    bool own = false;  // drawn by us: the scene has no stick object of its own
+    Vec2 center{0.0f};
+    float radius = 1.0f;
+    float knob_radius = 1.0f;
+  };
+
+  // Pointer events, in reference pixels.
+  bool pointer_down(Pointer& p, Vec2 at, uint8_t mouse_button);
+  void pointer_moved(Pointer& p, Vec2 at);
+  bool pointer_up(Pointer& p, Vec2 at);
+  Pointer* find_pointer(bool finger, SDL_FingerID id, bool make);
+  void let_go_of_everything();
+  void queue(Button* button, Action action);
+  void queue_named_press(uint8_t mouse_button, SDL_Keycode key);
+
+  void update_stick_zone();
+  void sync_adverts();
+  AdPart advert_at(Vec2 at) const;
+  void update_map_visibility();
+  void load_font();
+
+  void draw_element(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e);
+  void draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, Vec2 hi, const char* text,
+                 float size, uint32_t color, int alignment);
+  void draw_map(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e);
+  void draw_own_stick(ImDrawList& dl, const ScreenSpace& s);
+  void draw_adverts(ImDrawList& dl, const ScreenSpace& s);
+  void draw_overlay_boxes(ImDrawList& dl);
+
+  World& world_;
+  InterfaceBindings bindings_;
+  InterfaceLayout layout_;
+  MapProjection map_;
+  std::vector<MapIcon*> map_icons_;  // kept: the map is drawn every frame
+  ImFont* font_ = nullptr;
+  bool font_tried_ = false;
+
+  std::array<Pointer, kMaxPointers> pointers_{};
+  std::array<ButtonAction, kMaxQueued> actions_{};
+  size_t action_count_ = 0;
+  uint32_t named_presses_ = 0;  // bit i: bindings_.buttons[i] was pressed since the last frame
+  std::array<SDL_Keycode, kMaxQueued> pressed_keys_{};
+  size_t pressed_key_count_ = 0;
+  std::array<SDL_Keycode, kMaxQueued> held_keys_{};
+  size_t held_key_count_ = 0;
+
+  StickZone stick_;
+  Handle<Object> stick_object_;
+  Handle<Object> knob_object_;
+  Handle<Object> map_object_;
+  Handle<JoystickMover> walker_;
+  uint64_t next_search_frame_ = 0;
+  Pointer* stick_pointer_ = nullptr;
+  Vec2 deflection_{0.0f};
+  bool axes_written_ = false;
+  bool map_was_shown_ = false;
+
+  uint64_t interstitials_seen_ = 0;
+  uint64_t rewarded_seen_ = 0;
+  bool interstitial_open_ = false;
+  bool rewarded_open_ = false;
+};
+
+}  // namespace engine::window
