@@ -2,6 +2,9 @@
 // physics, the interface model and the script runner, nothing drawn. Reports simulated frames per
 // wall-clock second (frames of the default 1/60 s step) and heap allocations per frame, counted
 // by replacing the global operator new in this binary. Loading the scene is not timed.
+// allocations_per_frame counts everything in the loop; frame_allocations_per_frame only what the
+// world's frames make (components, physics, interface), without the script runner that stands in
+// for the player's fingers.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -69,6 +72,7 @@ void BM_Level1Playthrough(benchmark::State& state) {
 
   int64_t frames = 0;
   uint64_t allocations = 0;
+  uint64_t frame_allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     engine::Log::clear();
@@ -89,7 +93,9 @@ void BM_Level1Playthrough(benchmark::State& state) {
     while (played < kFrameLimit) {
       status = runner.before_frame(*world);
       if (status != app::ScriptRunner::Status::Running) break;
+      const uint64_t news_in_frame = g_new_calls.load(std::memory_order_relaxed);
       world->step_frame(kFrame);
+      frame_allocations += g_new_calls.load(std::memory_order_relaxed) - news_in_frame;
       ++played;
     }
     allocations += g_new_calls.load(std::memory_order_relaxed) - news_before;
@@ -109,6 +115,8 @@ void BM_Level1Playthrough(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["allocations_per_frame"] =
       frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["frame_allocations_per_frame"] =
+      frames > 0 ? static_cast<double>(frame_allocations) / static_cast<double>(frames) : 0.0;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -136,5 +136,30 @@ TEST_F(CameraRigTest, TaskControlsFlyTheTaskCameraToTheirViewpoints) {
   EXPECT_TRUE(level.main_cam->active_self());
 }
 
+// Which of the level's cameras the player sees decides where "up" on the stick goes; it is the
+// first enabled camera on an active object, in scene order.
+TEST_F(CameraRigTest, LiveCameraIsTheFirstEnabledCameraOnAnActiveObject) {
+  engine::Camera* main = level.main_cam->get_component<engine::Camera>();
+  engine::Camera* intro = level.start_cam->get_component<engine::Camera>();
+  engine::Camera* task = level.task_cam->get_component<engine::Camera>();
+  // The intro: the playing camera is put away, the task camera switched off.
+  EXPECT_EQ(engine::live_camera(world), intro);
+  level.controller->close_first_task();
+  frame();
+  EXPECT_EQ(engine::live_camera(world), main);
+  level.task_rig->task1();
+  EXPECT_EQ(engine::live_camera(world), task);
+  task->set_enabled(false);
+  EXPECT_EQ(engine::live_camera(world), nullptr);
+  // A camera under an inactive parent does not count, however enabled.
+  engine::Object& holder = object("Holder");
+  engine::Object& child = camera("Nested");
+  child.set_parent(&holder);
+  holder.set_active(false);
+  EXPECT_EQ(engine::live_camera(world), nullptr);
+  holder.set_active(true);
+  EXPECT_EQ(engine::live_camera(world), child.get_component<engine::Camera>());
+}
+
 }  // namespace
 }  // namespace game::test

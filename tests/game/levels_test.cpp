@@ -3,8 +3,11 @@
 // per test); the failure and exit paths run the same frame loop in this process so that the
 // test can look at what no script can see: the time scale and the clip the rat plays.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "engine/core/world.h"
 #include "engine/register_engine_components.h"
 #include "engine/store/key_value_store.h"
+#include "game/level/gameplay.h"
 #include "game/register_game_components.h"
 
 namespace {
@@ -169,10 +173,99 @@ TEST_P(LevelClear, PlayingTheLevelClearsItAndPaysOnce) {
       << err;
 }
 
+// The program itself, as CI starts it: a process of its own, its exit status and what it saved.
+TEST_F(LevelPlay, TheProgramClearsLevelOneHeadlessInAProcessOfItsOwn) {
+  const fs::path output = data_ / "output.txt";
+  const std::vector<std::string> args = {RATGAME_BINARY, "--headless",
+                                         "--content",    kContent.string(),
+                                         "--data-dir",   data_.string(),
+                                         "--scene",      "1",
+                                         "--script",     (kScripts / "level1.txt").string()};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      dup2(fd, STDOUT_FILENO);
+      dup2(fd, STDERR_FILENO);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << read_text(output);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(output);
+  EXPECT_EQ(stored("Lock1"), 1);
+  EXPECT_EQ(stored("GameScore"), 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelClear, ::testing::Values(1, 3, 5, 6, 7, 8, 11),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "Level" + std::to_string(p.param);
                          });
+
+// Every scene of the build list loads without a content fault, and every level plays its intro,
+// briefing, task panel with its four views and pause page without a line of complaint in the log:
+// levels whose goals need animals or shirt spots run as well, they only cannot be won yet.
+class EveryLevel : public LevelPlay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevel, LoadsAndPlaysWithoutAFault) {
+  const int level = GetParam();
+  Session s(data_, level);
+  ASSERT_EQ(s.world().active_scene_index(), level);
+  const float countdown = level == 4 || level == 7     ? 60.0f
+                          : level == 10 || level == 11 ? 150.0f
+                                                       : 200.0f;
+  ASSERT_EQ(s.play("expect gameplay.number == 0\n"
+                   "expect active StartCamera\n"
+                   "wait 10.1s\n"
+                   "click StartButton\n"
+                   "expect gameplay.number == 1\n"
+                   "wait 3s\n"
+                   "click TasksButton\n"
+                   "expect gameplay.timer_bool == false\n"
+                   "click LevelUI/TaskScreen/Tasks/Task1\n"
+                   "wait 1s\n"
+                   "expect inactive MainCamera\n"
+                   "click LevelUI/TaskScreen/Tasks/Task2\n"
+                   "click LevelUI/TaskScreen/Tasks/Task3\n"
+                   "click LevelUI/TaskScreen/Tasks/Task4\n"
+                   "expect Camera_trns_task_view.numb == 3\n"
+                   "wait 1s\n"
+                   "click CloseTasks\n"
+                   "frames 1\n"
+                   "expect active MainCamera\n"
+                   "click PauseButton\n"
+                   "frames 1\n"
+                   "expect gameplay.number == 4\n"
+                   "expect active Paused\n"
+                   "click ResumeButton\n"
+                   "frames 1\n"
+                   "expect gameplay.number == 1\n"
+                   "wait 1s\n"),
+            "");
+  // Counted while playing only: 3 s before the panel and 1 s after it.
+  EXPECT_NEAR(s.world().find_single<game::gameplay>()->timer, countdown - 4.0f, 0.1f);
+  for (const std::string& line : engine::Log::lines()) {
+    EXPECT_TRUE(line.starts_with("ads: ") || line.starts_with("scene loaded: "))
+        << "level " << level << " logged: " << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Level" + std::to_string(p.param);
+                         });
+
+TEST_F(LevelPlay, TheMenuSceneLoadsAtBuildIndexZero) {
+  Session s(data_, 0);
+  ASSERT_EQ(s.play("frames 3\nexpect scene == 0\n"), "");
+  EXPECT_EQ(s.world().find_single<game::gameplay>(), nullptr);
+}
 
 TEST_F(LevelPlay, TimeOutFailsLevel7AndRestartBeginsItAfresh) {
   Session s(data_, 7);
