@@ -20,6 +20,14 @@ std::string sdl_reason(const char* what) {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+#if defined(__linux__)
+  // Probing for a display that is not there makes the libraries print their own complaints;
+  // say it once, plainly.
+  if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return nullptr;
+  }
+#endif
   // Sound is opened by its own module and may fail on its own (no audio device on a build
   // machine) without taking the picture with it.
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
