@@ -484,7 +484,12 @@ void InterfaceDrawer::load_font() {
 
 void InterfaceDrawer::draw(int width, int height) {
   if (!ImGui::GetCurrentContext()) return;
-  const ScreenSpace s(width, height);
+  // Draw lists are in ImGui's units, which are the window's points even where the framebuffer
+  // has more pixels than that (the backend scales them).
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const ScreenSpace s = display.x > 0.0f && display.y > 0.0f
+                            ? ScreenSpace(static_cast<int>(display.x), static_cast<int>(display.y))
+                            : ScreenSpace(width, height);
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   sync_adverts();
   update_stick_zone();

@@ -1,0 +1,158 @@
+// Steady play costs the interface no heap allocation of its own: the lists it walks every frame
+// keep their room between frames. Dear ImGui's own buffers go through its allocator, not through
+// operator new, so what is counted here is ours alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "engine/ads/advertising.h"
+#include "engine/mapicons/map_icon.h"
+#include "engine/physics/joystick_mover.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/overlay.h"
+#include "tests/window/interface_fixture.h"
+
+namespace {
+bool g_counting = false;
+uint64_t g_allocations = 0;
+
+void* counted_alloc(std::size_t size) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
+  if (g_counting) ++g_allocations;
+  const auto a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return counted_alloc(size);
+}
+void* operator new[](std::size_t size) {
+  return counted_alloc(size);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return counted_aligned_alloc(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return counted_aligned_alloc(n, a);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace engine::window::testing {
+namespace {
+
+class AllocationTest : public InterfaceTest {
+ protected:
+  // Counts what the interface allocates in `f`.
+  template <class F>
+  uint64_t counted(F&& f) {
+    g_allocations = 0;
+    g_counting = true;
+    f();
+    g_counting = false;
+    return g_allocations;
+  }
+};
+
+TEST_F(AllocationTest, ABusyFrameOfPlayAllocatesNothing) {
+  bindings_.map_object = "UI/Map";
+  // A HUD: bars, counters with several lines, a button held and tapped, the map with icons and
+  // the camera on it, the stick dragged and steered by keys, a banner and the overlay box.
+  Object& bar = element("Health", Vec2(200.0f, 680.0f), Vec2(300.0f, 30.0f));
+  Image& health = image(bar, Vec3(1.0f, 0.0f, 0.0f));
+  Object& label = element("Count", Vec2(640.0f, 680.0f), Vec2(200.0f, 40.0f));
+  auto* text = label.add_component<Text>();
+  text->text = "Burgers\n3 of 5";
+  text->alignment = TextAlignment::Center;
+  Object& go = element("Go", Vec2(1100.0f, 150.0f), Vec2(200.0f, 100.0f));
+  image(go, Vec3(0.2f, 0.6f, 0.2f));
+  go.add_component<Button>();
+  image(element("Map", Vec2(1150.0f, 400.0f), Vec2(220.0f, 220.0f)), Vec3(0.1f));
+  Mesh box;
+  box.name = "box";
+  box.primitive = "box";
+  Object& floor = world_->create_object("Floor");
+  floor.set_local_scale(Vec3(10.0f, 0.2f, 10.0f));
+  floor.add_component<Renderer>()->mesh = &box;
+  for (int i = 0; i < 4; ++i) {
+    Object& o = world_->create_object("Item");
+    o.set_position(Vec3(static_cast<float>(i) - 2.0f, 0.0f, 1.0f));
+    o.add_component<MapIcon>();
+  }
+  world_->create_object("Camera").add_component<Camera>();
+  world_->create_object("Rat").add_component<JoystickMover>();
+  Advertising::of(*world_).show_banner();
+
+  const Vec2 stick(170.0f, 170.0f);
+  uint64_t allocations = 0;
+  for (int f = 0; f < 120; ++f) {
+    const bool steady = f >= 30;  // the first frames grow the lists to the scene's size
+    health.set_fill(0.5f + 0.4f * std::sin(static_cast<float>(f) * 0.1f));
+    const uint64_t n = counted([&] {
+      if (f % 20 == 0) mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, stick);
+      motion(stick + Vec2(50.0f * std::cos(static_cast<float>(f) * 0.2f), 40.0f));
+      if (f % 20 == 15) mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, stick);
+      finger(f % 10 == 0 ? SDL_FINGERDOWN : SDL_FINGERMOTION, 9, Vec2(1100.0f, 150.0f));
+      if (f % 10 == 5) finger(SDL_FINGERUP, 9, Vec2(1100.0f, 150.0f));
+      key(f % 2 ? SDL_KEYUP : SDL_KEYDOWN, SDLK_w);
+      key(SDL_KEYDOWN, SDLK_LCTRL);
+      key(SDL_KEYUP, SDLK_LCTRL);
+      drawer().begin_frame(kWidth, kHeight);
+    });
+    world_->step_frame(kFrame);
+    world_->service<Overlay>().box(600, 0, 100, 25, f % 2 ? "59" : "60");
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    io.DeltaTime = static_cast<float>(kFrame);
+    ImGui::NewFrame();
+    const uint64_t d = counted([&] { drawer().draw(kWidth, kHeight); });
+    ImGui::Render();
+    if (steady) allocations += n + d;
+  }
+  EXPECT_EQ(allocations, 0u);
+  // And it did the work: the stick steered, the button was held.
+  EXPECT_TRUE(drawer().stick_shown());
+}
+
+// The counter counts: a frame that grows a list is seen.
+TEST_F(AllocationTest, TheCounterSeesAnAllocation) {
+  std::vector<int>* v = nullptr;
+  EXPECT_GT(counted([&] { v = new std::vector<int>(4); }), 0u);
+  delete v;
+}
+
+}  // namespace
+}  // namespace engine::window::testing
