@@ -172,6 +172,7 @@ void BM_LoadBarrelRoom(benchmark::State& state) {
 
 struct Cascade {
   double busiest_frame = 0.0;
+  int busiest_frame_index = 0;
   uint64_t news = 0;
   uint64_t bullet_allocations = 0;
   int frames = 0;
@@ -188,7 +189,11 @@ Cascade break_all_down(BarrelRoom& room) {
     const Clock::time_point start = Clock::now();
     if (f == 0) room.break_all();
     room.frame();
-    c.busiest_frame = std::max(c.busiest_frame, seconds_since(start));
+    const double took = seconds_since(start);
+    if (took > c.busiest_frame) {
+      c.busiest_frame = took;
+      c.busiest_frame_index = f;
+    }
     ++c.frames;
     c.debris = room.loose_debris();
   }
@@ -201,6 +206,7 @@ void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
   engine::Log::set_echo(false);
   const bool effects = state.range(0) != 0;
   Cascade sum;
+  double after_ms = 0.0;
   for (auto _ : state) {
     BarrelRoom room;
     if (!load_or_skip(room, state)) return;
@@ -214,6 +220,13 @@ void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(c.busiest_frame);
+    sum.busiest_frame = std::max(sum.busiest_frame, c.busiest_frame);
+    sum.busiest_frame_index = c.busiest_frame_index;
+    // The frame after the last break is the first to collide every piece of debris; it is
+    // outside the window counted above, but a player sees it.
+    const Clock::time_point start = Clock::now();
+    room.frame();
+    after_ms = std::max(after_ms, seconds_since(start) * 1e3);
     sum.news += c.news;
     sum.bullet_allocations += c.bullet_allocations;
     sum.frames += c.frames;
@@ -223,6 +236,9 @@ void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
   state.counters["bullet_allocs_first_to_last_break"] =
       static_cast<double>(sum.bullet_allocations) / n;
   state.counters["cascade_frames"] = sum.frames / n;
+  state.counters["busiest_frame_ms"] = sum.busiest_frame * 1e3;
+  state.counters["busiest_frame_index"] = sum.busiest_frame_index;
+  state.counters["frame_after_last_break_ms"] = after_ms;
 }
 
 // A raw Bullet world with one body for each loose piece of the room, as it lies now: the same

@@ -1,5 +1,6 @@
 #include "destruction/control/launcher.h"
 
+#include "destruction/control/build_ahead.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -49,6 +50,7 @@ void Launcher::Fill(Pool<engine::RigidBody>& pool, const engine::TemplateAsset* 
       world().destroy(*shot);
       return;
     }
+    BuildAhead(*shot);
     shot->set_active(false);
     pool.push(*body);  // made inactive above: the launcher's own Push would refuse it
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "destruction/control/build_ahead.h"
 #include "destruction/control/explosion_sphere_controller.h"
 #include "destruction/pieces/physics_controller_dl0.h"
 #include "destruction/pieces/physics_controller_master.h"
@@ -120,6 +121,7 @@ void PhysicsController::MakeGroups(const std::vector<const engine::TemplateAsset
       world().destroy(*instance);
       continue;
     }
+    BuildAhead(*instance);
     PushStack(*group, firstStack + static_cast<int>(k));
   }
 }
@@ -195,6 +197,7 @@ void PhysicsController::CreateExplosionSphere() {
   }
   controller->PhysicsController(this);
   sphere->set_tag("Explosive");
+  BuildAhead(*sphere);
   sphere->set_active(false);
   _ExplosionSpheres.push(*sphere);
 }
@@ -230,6 +233,7 @@ void PhysicsController::MakeEffectPool() {
     engine::Object* effect =
         world().instantiate(*breakParticleSystem, self.position(), self.rotation());
     if (!effect) return;
+    BuildAhead(*effect);
     effect->set_active(false);
     _effects.push(*effect);
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "destruction/control/build_ahead.h"
 #include "destruction/pieces/physics_controller_dl0_cargo.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -43,6 +44,7 @@ void PhysicsController_Cargo::StackCargo(engine::Object& child, int randomSeed) 
     }
     engine::Object* cargo = world().instantiate(*piece->_cargoObject, position, rotation);
     if (!cargo) return;
+    BuildAhead(*cargo);
     piece->LocalCargoObject(cargo);
     if (auto* body = cargo->get_component<engine::RigidBody>()) {
       if (childBody) childBody->set_mass(childBody->mass + body->mass);
@@ -64,6 +66,7 @@ void PhysicsController_Cargo::StackCargo(engine::Object& child, int randomSeed) 
   engine::Object* cargo =
       world().instantiate(*cargoObjects[static_cast<size_t>(k)], position, rotation);
   if (!cargo) return;
+  BuildAhead(*cargo);
   _tempCargo = cargo;
   PushCargo(*cargo, k);
   piece->CargoStackNum(k);
