@@ -1,4 +1,5 @@
-// Level 1 played from start to clear, headless, by its acceptance script: every component, the
+// Levels played from start to clear, headless, by their acceptance scripts (level 1 on its own,
+// then the other levels that can be cleared): every component, the
 // physics, the interface model and the script runner, nothing drawn. Reports simulated frames per
 // wall-clock second (frames of the default 1/60 s step) and heap allocations per frame, counted
 // by replacing the global operator new in this binary. Loading the scene is not timed.
@@ -48,7 +49,8 @@ std::string read_text(const std::filesystem::path& file) {
   return ss.str();
 }
 
-void BM_Level1Playthrough(benchmark::State& state) {
+// Plays the level with build index `level` by content/scripts/levels/level<level>.txt.
+void play_level(benchmark::State& state, int level) {
   engine::Log::set_echo(false);
   engine::Registry& registry = engine::Registry::global();
   engine::register_engine_components(registry);
@@ -57,8 +59,9 @@ void BM_Level1Playthrough(benchmark::State& state) {
   const std::filesystem::path content = LEVEL_BENCH_CONTENT_DIR;
   std::vector<app::ScriptCommand> commands;
   std::string error;
-  if (!app::parse_script(read_text(content / "scripts" / "levels" / "level1.txt"), commands,
-                         error)) {
+  if (!app::parse_script(
+          read_text(content / "scripts" / "levels" / ("level" + std::to_string(level) + ".txt")),
+          commands, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -79,8 +82,8 @@ void BM_Level1Playthrough(benchmark::State& state) {
     auto world = std::make_unique<engine::World>(registry);
     world->set_store(&store);
     if (!engine::content::load_content_folder(*world, content, error) ||
-        !world->load_scene_now(*world->find_scene(1))) {
-      state.SkipWithError(("level 1 does not load: " + error + world->content_error()).c_str());
+        !world->load_scene_now(*world->find_scene(level))) {
+      state.SkipWithError(("the level does not load: " + error + world->content_error()).c_str());
       break;
     }
     app::ScriptRunner runner(commands);
@@ -120,7 +123,24 @@ void BM_Level1Playthrough(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
+
+void BM_Level1Playthrough(benchmark::State& state) {
+  play_level(state, 1);
+}
 BENCHMARK(BM_Level1Playthrough)->Unit(benchmark::kMillisecond);
+
+// The other levels that can be cleared, for their own rules (drinking, plates, hiding).
+void BM_LevelPlaythrough(benchmark::State& state) {
+  play_level(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_LevelPlaythrough)
+    ->Arg(3)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(11)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
