@@ -1,11 +1,11 @@
 // Levels played from start to clear, headless, by their acceptance scripts (level 1 on its own,
-// then the other levels that can be cleared): every component, the
-// physics, the interface model and the script runner, nothing drawn. Reports simulated frames per
-// wall-clock second (frames of the default 1/60 s step) and heap allocations per frame, counted
-// by replacing the global operator new in this binary. Loading the scene is not timed.
-// allocations_per_frame counts everything in the loop; frame_allocations_per_frame only what the
-// world's frames make (components, physics, interface), without the script runner that stands in
-// for the player's fingers.
+// then the other levels that can be cleared): every component, the physics, the interface model
+// and the script runner, nothing drawn. Reports simulated frames per wall-clock second (frames of
+// the default 1/60 s step) and heap allocations per frame, counted by replacing the global
+// operator new in this binary. Loading the scene is not timed. allocations_per_frame counts
+// everything in the loop; frame_allocations_per_frame only what the world's frames make
+// (components, physics, interface), without the script runner that stands in for the player's
+// fingers.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
