@@ -62,7 +62,6 @@ std::unique_ptr<SdlSoundOutput> SdlSoundOutput::open(World& world,
     return nullptr;
   }
   out->rate_ = have.freq;
-  out->camera_scratch_.reserve(8);
   out->load_clips();
   world.add_subsystem(out.get());
   if (options.start_device) {
@@ -140,17 +139,11 @@ void SdlSoundOutput::see_listener() {
   const uint64_t frame = world_.time().frame_count;
   if (frame == listener_frame_) return;
   listener_frame_ = frame;
-  // The live camera: the first enabled camera on an active object, as the screen shows it.
-  camera_scratch_.clear();
-  world_.find_all(camera_scratch_);
-  has_listener_ = false;
-  for (Camera* c : camera_scratch_) {
-    if (!c->enabled()) continue;
-    has_listener_ = true;
-    listener_position_ = c->object().position();
-    listener_right_ = c->object().right();
-    break;
-  }
+  const Camera* camera = live_camera(world_);
+  has_listener_ = camera != nullptr;
+  if (!camera) return;
+  listener_position_ = camera->object().position();
+  listener_right_ = camera->object().right();
 }
 
 StereoGain SdlSoundOutput::gain_at(const Vec3& position, float volume) {

@@ -12,10 +12,6 @@
 #include "engine/window/sound_clip.h"
 #include "engine/window/sound_mixer.h"
 
-namespace engine {
-class Camera;
-}
-
 namespace engine::window {
 
 struct SoundOutputOptions {
@@ -108,7 +104,6 @@ class SdlSoundOutput final : public SoundOutput, public Subsystem {
   bool slots_full_logged_ = false;
   uint64_t dropped_seen_ = 0;
 
-  std::vector<Camera*> camera_scratch_;  // kept, so that finding the camera allocates nothing
   uint64_t listener_frame_ = UINT64_MAX;
   bool has_listener_ = false;
   Vec3 listener_position_{0.0f};
