@@ -513,6 +513,14 @@ void InterfaceDrawer::update_map_visibility() {
   map_was_shown_ = shown;
 }
 
+Vec2 InterfaceDrawer::shown_deflection() const {
+  // The knob shows the axes as the game reads them, so that a script steering is seen too.
+  const Input& input = world_.input();
+  Vec2 d(input.axis("Horizontal"), input.axis("Vertical"));
+  const float len = glm::length(d);
+  return len > 1.0f ? d / len : d;
+}
+
 void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s,
                                    const InterfaceElement& e) {
   const RectPlacement& rect = *e.rect;
@@ -520,7 +528,7 @@ void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s,
   Vec2 hi = rect.max_corner();
   if (e.object == knob_object_.get() && stick_.shown && !stick_.own) {
     // The knob follows the stick, within the stick's ring.
-    const Vec2 move = deflection_ * std::max(stick_.radius - stick_.knob_radius, 0.0f);
+    const Vec2 move = shown_deflection() * std::max(stick_.radius - stick_.knob_radius, 0.0f);
     lo += move;
     hi += move;
   }
@@ -620,7 +628,8 @@ void InterfaceDrawer::draw_own_stick(ImDrawList& dl, const ScreenSpace& s) {
   dl.AddCircleFilled(c, r, IM_COL32(40, 40, 48, 150), 48);
   dl.AddCircle(c, r, IM_COL32(220, 220, 230, 200), 48, 3.0f);
   const float travel = (stick_.radius - stick_.knob_radius) * s.scale();
-  const ImVec2 k(c.x + deflection_.x * travel, c.y - deflection_.y * travel);
+  const Vec2 d = shown_deflection();
+  const ImVec2 k(c.x + d.x * travel, c.y - d.y * travel);
   dl.AddCircleFilled(k, stick_.knob_radius * s.scale(), IM_COL32(205, 205, 215, 230), 32);
 }
 

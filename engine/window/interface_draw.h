@@ -103,6 +103,7 @@ class InterfaceDrawer {
   AdPart advert_at(Vec2 at) const;
   void update_map_visibility();
   void load_font();
+  Vec2 shown_deflection() const;
 
   void draw_element(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e);
   void draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, Vec2 hi, const char* text,

@@ -189,6 +189,18 @@ TEST_F(StickTest, TheScenesOwnStickObjectIsTheStickAndItsKnobFollowsTheDrag) {
   EXPECT_FALSE(mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, Vec2(300.0f, 300.0f)));
 }
 
+TEST_F(StickTest, TheKnobShowsAScriptsSteeringToo) {
+  walker();  // our own stick: ring of 120 reference pixels, knob of 50
+  world_->input().set_axis("Vertical", 1.0f);
+  frame();
+  // The knob's centre sits 70 reference pixels above the ring's centre.
+  EXPECT_TRUE(pixel(sx(170.0f), sy(240.0f)).near(205, 205, 215, 20));
+  EXPECT_FALSE(pixel(sx(170.0f), sy(170.0f - 40.0f)).near(205, 205, 215, 20));
+  world_->input().set_axis("Vertical", 0.0f);
+  frame();
+  EXPECT_TRUE(pixel(sx(170.0f), sy(170.0f)).near(205, 205, 215, 20));
+}
+
 TEST_F(StickTest, WithoutAnythingToWalkThereIsNoStick) {
   frame();
   EXPECT_FALSE(drawer().stick_shown());
