@@ -31,8 +31,7 @@ namespace {
 constexpr Vec2 kOwnStickCenter{170.0f, 170.0f};
 constexpr float kOwnStickRadius = 120.0f;
 constexpr float kOwnKnobRadius = 50.0f;
-// How often a scene without a stick object or walker is searched again, in frames: a full walk
-// of a large scene every frame would cost more than everything else drawn here.
+// How often a scene without a stick object, walker or map is searched again, in frames.
 constexpr uint64_t kSearchInterval = 30;
 
 // The advertisement placeholders, in reference pixels (min x, min y, max x, max y). The banner
@@ -388,16 +387,26 @@ void InterfaceDrawer::begin_frame(int width, int height) {
   }
 }
 
+void InterfaceDrawer::notice_scene_change() {
+  if (world_.active_scene_index() == scene_index_ && world_.active_scene_name() == scene_name_) {
+    return;
+  }
+  scene_index_ = world_.active_scene_index();
+  scene_name_ = world_.active_scene_name();
+  stick_search_ = walker_search_ = map_search_ = Search{};
+}
+
 void InterfaceDrawer::update_stick_zone() {
   stick_.shown = false;
   const uint64_t frame = world_.time().frame_count;
   Object* stick = stick_object_.get();
-  if (!stick && !bindings_.stick_object.empty() && frame >= next_search_frame_) {
+  notice_scene_change();
+  if (!stick && !bindings_.stick_object.empty() && stick_search_.due(frame)) {
     stick = world_.find_object(bindings_.stick_object, true);
     stick_object_ = Handle<Object>(stick);
     knob_object_ = Handle<Object>(
         bindings_.knob_object.empty() ? nullptr : world_.find_object(bindings_.knob_object, true));
-    if (!stick) next_search_frame_ = frame + kSearchInterval;
+    if (!stick) stick_search_.next_frame = frame + kSearchInterval;
   }
   if (stick) {
     const RectPlacement* rect = stick->get_component<RectPlacement>();
@@ -416,11 +425,11 @@ void InterfaceDrawer::update_stick_zone() {
   }
   // No stick in the scene: ours shows while something walks by it.
   JoystickMover* walker = walker_.get();
-  if ((!walker || !walker->is_active_and_enabled()) && frame >= next_search_frame_) {
+  if ((!walker || !walker->is_active_and_enabled()) && walker_search_.due(frame)) {
     walker = world_.find_single<JoystickMover>();
     if (walker && !walker->enabled()) walker = nullptr;
     walker_ = Handle<JoystickMover>(walker);
-    if (!walker) next_search_frame_ = frame + kSearchInterval;
+    if (!walker) walker_search_.next_frame = frame + kSearchInterval;
   }
   if (!walker || !walker->is_active_and_enabled()) return;
   stick_.shown = true;
@@ -502,10 +511,13 @@ void InterfaceDrawer::draw(int width, int height) {
 }
 
 void InterfaceDrawer::update_map_visibility() {
+  notice_scene_change();
   Object* map = map_object_.get();
-  if (!map && !bindings_.map_object.empty()) {
+  const uint64_t frame = world_.time().frame_count;
+  if (!map && !bindings_.map_object.empty() && map_search_.due(frame)) {
     map = world_.find_object(bindings_.map_object, true);
     map_object_ = Handle<Object>(map);
+    if (!map) map_search_.next_frame = frame + kSearchInterval;
   }
   const bool shown = map && map->active_in_scene();
   // Fitted when the map opens: the scene's layout does not change while it shows.

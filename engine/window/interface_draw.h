@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -135,7 +136,19 @@ class InterfaceDrawer {
   Handle<Object> knob_object_;
   Handle<Object> map_object_;
   Handle<JoystickMover> walker_;
-  uint64_t next_search_frame_ = 0;
+  // Scenes without a stick object, walker or map are searched again only now and then: a full
+  // walk of a large scene every frame would cost more than everything else drawn here. A new
+  // scene is searched at once.
+  struct Search {
+    uint64_t next_frame = 0;
+    bool due(uint64_t frame) const { return frame >= next_frame; }
+  };
+  void notice_scene_change();
+  Search stick_search_;
+  Search walker_search_;
+  Search map_search_;
+  int scene_index_ = -1;
+  std::string scene_name_;
   Pointer* stick_pointer_ = nullptr;
   Vec2 deflection_{0.0f};
   bool axes_written_ = false;

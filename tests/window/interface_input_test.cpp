@@ -201,6 +201,17 @@ TEST_F(StickTest, TheKnobShowsAScriptsSteeringToo) {
   EXPECT_TRUE(pixel(sx(170.0f), sy(170.0f)).near(205, 205, 215, 20));
 }
 
+TEST_F(StickTest, AWalkerThatComesLaterBringsOurStickEvenWhenTheNamedStickIsMissing) {
+  bindings_.stick_object = "LevelUI/Touchpad/Stick";  // not in this scene
+  bindings_.map_object = "LevelUI/Map";
+  frame();
+  EXPECT_FALSE(drawer().stick_shown());
+  walker();
+  for (int i = 0; i < 40 && !drawer().stick_shown(); ++i) frame();
+  EXPECT_TRUE(drawer().stick_shown());
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, kCenter));
+}
+
 TEST_F(StickTest, WithoutAnythingToWalkThereIsNoStick) {
   frame();
   EXPECT_FALSE(drawer().stick_shown());
