@@ -77,6 +77,12 @@ void gameplay::describe(engine::TypeBuilder<gameplay>& t) {
 
 // --- lifecycle -------------------------------------------------------------------------------
 
+// The advertising service is made on first use; made here, the first interstitial of the level
+// costs no allocation in the frame that asks for it.
+void gameplay::OnLoad() {
+  engine::Advertising::of(world());
+}
+
 void gameplay::OnBegin() {
   ads_bool = true;
   timer_bool = true;

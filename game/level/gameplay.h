@@ -76,6 +76,7 @@ class gameplay : public engine::Component {
   static void describe(engine::TypeBuilder<gameplay>& t);
 
  protected:
+  void OnLoad() override;
   void OnBegin() override;
   void OnFrame() override;
 

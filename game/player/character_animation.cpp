@@ -51,6 +51,14 @@ void CharacterAnimation::describe(engine::TypeBuilder<CharacterAnimation>& t) {
 
 // --- lifecycle -------------------------------------------------------------------------------
 
+// The touch controls and their two axes are made on first use; made at load, the frames of play
+// never make them.
+void CharacterAnimation::OnLoad() {
+  engine::TouchControls& touch = engine::TouchControls::of(world());
+  touch.set_axis_speed(kVertical, touch.axis_speed(kVertical));
+  touch.set_axis_speed(kHorizontal, touch.axis_speed(kHorizontal));
+}
+
 void CharacterAnimation::OnBegin() {
   deadbool = true;
   speed = false;

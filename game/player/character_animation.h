@@ -34,6 +34,7 @@ class CharacterAnimation : public engine::Component {
   static void describe(engine::TypeBuilder<CharacterAnimation>& t);
 
  protected:
+  void OnLoad() override;
   void OnBegin() override;
   void OnFrame() override;
   void OnLateFrame() override;
