@@ -222,11 +222,14 @@ void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
     state.SetIterationTime(c.busiest_frame);
     sum.busiest_frame = std::max(sum.busiest_frame, c.busiest_frame);
     sum.busiest_frame_index = c.busiest_frame_index;
-    // The frame after the last break is the first to collide every piece of debris; it is
-    // outside the window counted above, but a player sees it.
-    const Clock::time_point start = Clock::now();
-    room.frame();
-    after_ms = std::max(after_ms, seconds_since(start) * 1e3);
+    // The physics step after the last break is the first to collide every piece of debris; it
+    // is outside the window counted above, but a player sees it. At 60 frames a second against
+    // 0.02 s steps, one of the next two frames steps.
+    for (int i = 0; i < 2; ++i) {
+      const Clock::time_point start = Clock::now();
+      room.frame();
+      after_ms = std::max(after_ms, seconds_since(start) * 1e3);
+    }
     sum.news += c.news;
     sum.bullet_allocations += c.bullet_allocations;
     sum.frames += c.frames;
