@@ -229,7 +229,7 @@ void operator delete[](void* p, size_t) noexcept {
 // Arguments: bodies, and 0 for the toppling stacks or 1 for the settled heap.
 void scenes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bodies", "settled"});
-  b->Args({100, 0})->Args({1000, 0})->Args({1000, 1});
+  b->Args({100, 0})->Args({100, 1})->Args({1000, 0})->Args({1000, 1});
   b->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_RawBullet)->Apply(scenes);

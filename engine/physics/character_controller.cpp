@@ -155,6 +155,11 @@ void CharacterController::describe_shape(ShapeDesc& out) const {
   out.center = center;
 }
 
+bool CharacterController::shape_matches(const ShapeDesc& built) const {
+  return built.type == ShapeDesc::Type::Capsule && same_bits(radius, built.radius) &&
+         same_bits(height, built.height) && same(center, built.center);
+}
+
 uint8_t CharacterController::move(const Vec3& displacement) {
   flags_ = kCollidedNone;
   if (!finite(displacement)) {

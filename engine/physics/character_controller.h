@@ -44,6 +44,7 @@ class CharacterController : public Collider {
   Vec3 velocity() const { return velocity_; }
 
   void describe_shape(ShapeDesc& out) const override;
+  bool shape_matches(const ShapeDesc& built) const override;
 
  private:
   bool grounded_ = false;

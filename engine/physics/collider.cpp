@@ -2,8 +2,12 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_internal.h"
 
 namespace engine {
+
+using physics_detail::same;
+using physics_detail::same_bits;
 
 void Collider::describe(TypeBuilder<Collider>& t) {
   t.field("is_trigger", &Collider::is_trigger)
@@ -17,6 +21,12 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
   PhysicsWorld::of(world()).refresh(*this);
+}
+
+bool Collider::shape_matches(const ShapeDesc& built) const {
+  ShapeDesc d;
+  describe_shape(d);
+  return same(d, built);
 }
 
 RigidBody* Collider::attached_rigid_body() const {
@@ -33,6 +43,11 @@ void BoxCollider::describe_shape(ShapeDesc& out) const {
   out.center = center;
 }
 
+bool BoxCollider::shape_matches(const ShapeDesc& built) const {
+  return built.type == ShapeDesc::Type::Box && same(0.5f * size, built.half_extents) &&
+         same(center, built.center);
+}
+
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
   t.field("radius", &SphereCollider::radius).field("center", &SphereCollider::center);
 }
@@ -41,6 +56,11 @@ void SphereCollider::describe_shape(ShapeDesc& out) const {
   out.type = ShapeDesc::Type::Sphere;
   out.radius = radius;
   out.center = center;
+}
+
+bool SphereCollider::shape_matches(const ShapeDesc& built) const {
+  return built.type == ShapeDesc::Type::Sphere && same_bits(radius, built.radius) &&
+         same(center, built.center);
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {

@@ -35,6 +35,9 @@ class Collider : public Component {
   // What to build, in this object's space before its scale; Type::None when there is nothing to
   // build (a mesh collider without a mesh).
   virtual void describe_shape(ShapeDesc& out) const = 0;
+  // Whether describe_shape would give `built` again, bit for bit. The step asks this of every
+  // collider, so the common shapes answer without building a description.
+  virtual bool shape_matches(const ShapeDesc& built) const;
 
  private:
   friend class PhysicsWorld;
@@ -49,6 +52,7 @@ class BoxCollider : public Collider {
 
   static void describe(TypeBuilder<BoxCollider>& t);
   void describe_shape(ShapeDesc& out) const override;
+  bool shape_matches(const ShapeDesc& built) const override;
 };
 
 class SphereCollider : public Collider {
@@ -58,6 +62,7 @@ class SphereCollider : public Collider {
 
   static void describe(TypeBuilder<SphereCollider>& t);
   void describe_shape(ShapeDesc& out) const override;
+  bool shape_matches(const ShapeDesc& built) const override;
 };
 
 // A mesh from content: its triangles on a static collider, their convex hull on a moving body

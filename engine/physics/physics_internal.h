@@ -125,17 +125,35 @@ struct PhysicsWorld::Actor {
   Kind kind = Kind::Static;
 };
 
-struct PhysicsWorld::BodyState : Actor {
+// The step reads a few fields of every body and collider, every step: those come first, in the
+// first cache lines of a state that starts on one.
+struct alignas(64) PhysicsWorld::BodyState : Actor {
+  // --- read every step
   RigidBody* component = nullptr;
   Object* object = nullptr;  // the component's, kept here for the per-step checks
+  uint64_t chain = 0;        // placement signature of the object up to the root
+  physics_detail::BodySettings seen;
+  bool in_world = false;
+  bool has_target_position = false;
+  bool has_target_rotation = false;
+  bool kinematic = false;
+  BodyState* parent_body = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  uint64_t written_step = 0;
+  uint64_t reported_step = 0;  // the last step Bullet reported it awake
+  uint64_t woken_step = 0;     // code woke it before step woken_step
+  uint64_t pre_step = 0;       // pre_velocity is from before step pre_step
+
+  // --- the rest
   uint64_t serial = 0;
   bool wanted = false;  // active and enabled
   bool dirty = false;
-  bool in_world = false;
+  bool placement_refused = false;
+  bool use_gravity = true;
   size_t index = 0;    // in bodies_ while wanted
   size_t storage = 0;  // in body_states_
+  int depth = 0;
 
-  std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderState*> children;  // solid colliders, in compound order
   std::vector<ColliderState*> riders;    // triggers that ride along
@@ -144,62 +162,61 @@ struct PhysicsWorld::BodyState : Actor {
   float mass = 1.0f;
   float drag = 0.0f;
   float angular_drag = 0.0f;
-  bool use_gravity = true;
-  bool kinematic = false;
-  physics_detail::BodySettings seen;
-
-  uint64_t chain = 0;  // placement signature of the object up to the root
-  bool placement_refused = false;
   Vec3 scale{1.0f};
-  int depth = 0;
-  BodyState* parent_body = nullptr;
-  uint64_t written_step = 0;
-  bool awake_last = false;
 
-  bool has_target_position = false;
-  bool has_target_rotation = false;
+  // Bullet tells the motion state of every awake dynamic body at the end of each step: that is
+  // the list of bodies whose placement to write back, and sleeping bodies cost nothing.
+  struct Motion final : btMotionState {
+    BodyState* state = nullptr;
+    void getWorldTransform(btTransform& t) const override { t = state->body->getWorldTransform(); }
+    void setWorldTransform(const btTransform&) override { state->world->body_reported(*state); }
+  };
+  Motion motion;
+
   btVector3 target_position{0, 0, 0};
   btQuaternion target_rotation{0, 0, 0, 1};
-
   btVector3 pre_velocity{0, 0, 0};
 };
 
-struct PhysicsWorld::ColliderState : Actor {
+struct alignas(64) PhysicsWorld::ColliderState : Actor {
+  enum class Role : uint8_t { None, Child, Static, Trigger, Character };
+
+  // --- read every step
   Collider* collider = nullptr;
   Object* host = nullptr;        // the component's object
   const Object* stop = nullptr;  // where its placement signature stops: the owner's object
   CharacterController* character = nullptr;  // when the collider is one
-  uint64_t serial = 0;
-  bool wanted = false;
-  bool dirty = false;
-  bool recheck = false;  // its body moved by code: look at its scale again
-  size_t index = 0;      // in colliders_ while wanted
-  size_t storage = 0;    // in collider_states_
-
-  enum class Role : uint8_t { None, Child, Static, Trigger, Character };
+  uint64_t chain = 0;  // placement signature up to the owner's object, or the root
   Role role = Role::None;
+  bool built_trigger = false;
+  bool recheck = false;  // its body moved by code: look at its scale again
+  bool wanted = false;
+  float built_friction = -1.0f;
+  float built_bounciness = -1.0f;
+  ShapeDesc built;
   BodyState* owner = nullptr;  // the body it belongs to or rides on
+
+  // --- the rest
+  uint64_t serial = 0;
+  bool dirty = false;
+  bool in_world = false;
+  bool built_convex = false;
+  bool has_shape = false;
+  bool has_refused = false;
+  bool placement_refused = false;
+  size_t index = 0;    // in colliders_ while wanted
+  size_t storage = 0;  // in collider_states_
   int child_index = -1;
 
   std::unique_ptr<btCollisionObject> object;  // its own, for Static, Trigger and Character
-  bool in_world = false;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionShape> shape_helper;  // e.g. the hull a scaled mesh refers to
 
-  ShapeDesc built;
   Vec3 built_scale{1.0f};
-  bool built_convex = false;
-  bool has_shape = false;
   ShapeDesc refused;
   Vec3 refused_scale{1.0f};
-  bool has_refused = false;
-  bool built_trigger = false;
-  float built_friction = -1.0f;
-  float built_bounciness = -1.0f;
 
-  uint64_t chain = 0;  // placement signature up to the owner's object, or the root
-  btTransform offset;  // from the owner's object (Child, riding Trigger)
-  bool placement_refused = false;
+  btTransform offset;           // from the owner's object (Child, riding Trigger)
   btVector3 velocity{0, 0, 0};  // a character's, from its last move
 };
 

@@ -132,10 +132,21 @@ void swap_erase(std::vector<T*>& v, T* x) {
 
 // --- private records ---------------------------------------------------------------------------
 
+// The serials are copied in so that sorting and merging never reach into the states.
 struct PhysicsWorld::VolumePair {
+  uint64_t serial_a;
+  uint64_t serial_b;
   ColliderState* a;  // lower serial first
   ColliderState* b;
   bool told;  // OnVolumeEntered went out, so an exit is owed
+};
+
+struct PhysicsWorld::VolumeSeen {
+  uint64_t serial_a;
+  uint64_t serial_b;
+  ColliderState* a;  // null when the manifold has no point inside
+  ColliderState* b;
+  btPersistentManifold* manifold;
 };
 
 struct PhysicsWorld::VolumeEvent {
@@ -143,6 +154,7 @@ struct PhysicsWorld::VolumeEvent {
   ColliderState* a;
   ColliderState* b;
   Kind kind;
+  size_t index;  // in overlaps_, for Entered and Stay
 };
 
 struct PhysicsWorld::ContactEvent {
@@ -194,12 +206,13 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
   broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghost_pairs_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   // What a busy step collects, made now rather than while playing.
-  volume_manifolds_.reserve(256);
+  volume_manifolds_.reserve(1024);
   started_manifolds_.reserve(2048);
   contact_events_.reserve(2048);
-  overlaps_.reserve(256);
-  overlaps_scratch_.reserve(256);
-  volume_events_.reserve(256);
+  overlaps_.reserve(1024);
+  overlaps_scratch_.reserve(1024);
+  volume_seen_.reserve(1024);
+  volume_events_.reserve(1024);
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                         solver_.get(), configuration_.get());
   dynamics_->setGravity(to_bt(gravity_));
@@ -270,6 +283,7 @@ PhysicsWorld::BodyState& PhysicsWorld::body_state(RigidBody& body) {
     b->kind = Kind::Body;
     b->component = &body;
     b->object = &body.object();
+    b->motion.state = b.get();
     b->serial = next_serial_++;
     b->storage = body_states_.size();
     body.state_ = b.get();
@@ -408,8 +422,12 @@ void PhysicsWorld::free_collider_state(ColliderState& s) {
 }
 
 void PhysicsWorld::free_body_state(BodyState& b) {
+  forget_body(b);
   for (auto& other : body_states_) {
-    if (other->parent_body == &b) other->parent_body = nullptr;
+    if (other->parent_body == &b) {
+      other->parent_body = nullptr;
+      nested_unsorted_ = true;
+    }
   }
   const size_t i = b.storage;
   if (i != body_states_.size() - 1) {
@@ -901,6 +919,7 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
+    b.body->setMotionState(&b.motion);
   } else if (b.body->getCollisionShape() != shape) {
     b.body->setCollisionShape(shape);
     if (b.in_world) {
@@ -914,6 +933,7 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     for (const Object* p = o.parent(); p; p = p->parent()) ++b.depth;
     b.parent_body = o.parent() ? find_owner(*o.parent()) : nullptr;
     bodies_unsorted_ = true;
+    nested_unsorted_ = true;
   }
   apply_body_settings(b);
   if (!b.children.empty()) {
@@ -931,7 +951,8 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     dynamics_->addRigidBody(b.body.get(), b.kinematic ? kKinematicGroup : kDynamicGroup,
                             b.kinematic ? kKinematicMask : kDynamicMask);
     b.in_world = true;
-    b.awake_last = true;
+    ++bodies_in_world_;
+    make_room_for_bodies();
   }
   dynamics_->updateSingleAabb(b.body.get());
   if (!b.kinematic) b.body->activate(true);
@@ -1014,6 +1035,8 @@ void PhysicsWorld::remove_body_from_bullet(BodyState& b) {
   wake_near(*b.body);
   dynamics_->removeRigidBody(b.body.get());
   b.in_world = false;
+  --bodies_in_world_;
+  forget_body(b);
   b.has_target_position = false;
   b.has_target_rotation = false;
   // Back in the scene it starts at rest, where its object is then.
@@ -1109,6 +1132,7 @@ void PhysicsWorld::physics_step(float dt) {
   sync_colliders_before_step();
   flush();
   if (bodies_unsorted_) sort_bodies();
+  ++step_count_;
   sync_bodies_before_step();
   stepping_ = true;
   started_manifolds_.clear();
@@ -1119,8 +1143,25 @@ void PhysicsWorld::physics_step(float dt) {
   report_events();
 }
 
+namespace {
+// The per-step checks walk every body and collider, each in memory of its own: ask for the ones
+// a few places ahead while this one is looked at.
+constexpr size_t kPrefetchStates = 8;
+constexpr size_t kPrefetchComponents = 4;
+inline void prefetch_lines(const void* p, int lines) {
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+}  // namespace
+
 void PhysicsWorld::sync_colliders_before_step() {
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  const size_t n = colliders_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchStates < n) prefetch_lines(colliders_[i + kPrefetchStates], 2);
+    if (i + kPrefetchComponents < n) {
+      const ColliderState& ahead = *colliders_[i + kPrefetchComponents];
+      __builtin_prefetch(&ahead.collider->is_trigger);
+      if (ahead.host != ahead.stop) __builtin_prefetch(&ahead.host->local_scale());
+    }
     ColliderState& s = *colliders_[i];
     Collider& c = *s.collider;
     if (!s.character && c.is_trigger != s.built_trigger) {
@@ -1142,6 +1183,11 @@ void PhysicsWorld::sync_colliders_before_step() {
     // A collider on its body's own object has nothing between them to move.
     const uint64_t sig = s.host == s.stop ? 0 : chain_signature(s.host, s.stop);
     const bool moved = sig != s.chain || s.recheck;
+    // Nearly every collider on nearly every step: nothing to do.
+    if (!moved && c.shape_matches(s.built) && same_bits(c.friction, s.built_friction) &&
+        same_bits(c.bounciness, s.built_bounciness)) {
+      continue;
+    }
     s.recheck = false;
     if (moved) {
       s.chain = sig;
@@ -1181,6 +1227,14 @@ void PhysicsWorld::sync_colliders_before_step() {
 
 void PhysicsWorld::sync_bodies_before_step() {
   for (size_t i = 0; i < bodies_.size(); ++i) {
+    const size_t n = bodies_.size();
+    if (i + kPrefetchStates < n) prefetch_lines(bodies_[i + kPrefetchStates], 2);
+    if (i + kPrefetchComponents < n) {
+      const BodyState& ahead = *bodies_[i + kPrefetchComponents];
+      __builtin_prefetch(&ahead.component->mass);
+      // The placement version sits beside the scale.
+      __builtin_prefetch(&ahead.object->local_scale());
+    }
     BodyState& b = *bodies_[i];
     if (!b.in_world) continue;
     RigidBody& c = *b.component;
@@ -1195,12 +1249,14 @@ void PhysicsWorld::sync_bodies_before_step() {
       // Moved by code: a dynamic body teleports, a kinematic one sweeps there.
       b.chain = sig;
       set_body_from_object(b, !b.kinematic);
-      b.parent_body = o.parent() ? find_owner(*o.parent()) : nullptr;
+      BodyState* parent_body = o.parent() ? find_owner(*o.parent()) : nullptr;
       int depth = 0;
       for (const Object* p = o.parent(); p; p = p->parent()) ++depth;
-      if (depth != b.depth) {
+      if (depth != b.depth || parent_body != b.parent_body) {
+        b.parent_body = parent_body;
         b.depth = depth;
         bodies_unsorted_ = true;
+        nested_unsorted_ = true;
       }
       // Its colliders' scale may have changed with it.
       for (ColliderState* s : b.children) s->recheck = true;
@@ -1217,43 +1273,105 @@ void PhysicsWorld::sync_bodies_before_step() {
       }
       dynamics_->updateSingleAabb(b.body.get());
       update_riders(b);
+      targeted_.push_back(&b);
     }
-    // A sleeping body is at rest (Bullet zeroes it); whatever woke it since went through
-    // awake_last.
-    b.pre_velocity = b.awake_last ? b.body->getLinearVelocity() : btVector3(0, 0, 0);
   }
   if (bodies_unsorted_) sort_bodies();
+  // Velocities before the step, for the contacts it makes. A sleeping body is at rest (Bullet
+  // zeroes it when it falls asleep), so only those awake after the last step and those code
+  // woke since can be moving.
+  auto record = [this](BodyState* b) {
+    if (!b->in_world || b->pre_step == step_count_) return;
+    b->pre_step = step_count_;
+    b->pre_velocity = b->body->getLinearVelocity();
+  };
+  for (BodyState* b : awake_) record(b);
+  for (BodyState* b : woken_) record(b);
+  awake_.clear();
+  woken_.clear();
+}
+
+void PhysicsWorld::body_reported(BodyState& b) {
+  if (b.reported_step == step_count_) return;
+  b.reported_step = step_count_;
+  awake_.push_back(&b);
+}
+
+void PhysicsWorld::body_woken(BodyState& b) {
+  const uint64_t next = step_count_ + 1;
+  if (b.woken_step == next) return;
+  b.woken_step = next;
+  woken_.push_back(&b);
+}
+
+void PhysicsWorld::make_room_for_bodies() {
+  // Each list holds a body at most once, so room for all of them means no growth while playing.
+  if (awake_.capacity() >= bodies_in_world_) return;
+  const size_t room = std::max<size_t>(64, 2 * bodies_in_world_);
+  awake_.reserve(room);
+  woken_.reserve(room);
+  targeted_.reserve(room);
+  nested_.reserve(room);
+}
+
+void PhysicsWorld::forget_body(BodyState& b) {
+  swap_erase(awake_, &b);
+  swap_erase(woken_, &b);
+  swap_erase(targeted_, &b);
+  if (b.parent_body) nested_unsorted_ = true;
+  b.has_target_position = false;
+  b.has_target_rotation = false;
 }
 
 void PhysicsWorld::write_back_after_step() {
-  ++step_count_;
-  for (BodyState* bp : bodies_) {
-    BodyState& b = *bp;
-    if (!b.in_world) continue;
-    bool write;
-    if (b.kinematic) {
-      write = b.has_target_position || b.has_target_rotation;
-    } else {
-      const bool awake = b.body->isActive();
-      // A child body simulates in world space: when its parent moved, put it back.
-      const bool parent_moved = b.parent_body && b.parent_body->written_step == step_count_;
-      write = awake || b.awake_last || parent_moved;
-      b.awake_last = awake;
+  if (nested_unsorted_) {
+    nested_unsorted_ = false;
+    nested_.clear();
+    for (BodyState* b : bodies_) {
+      if (b->in_world && b->parent_body) nested_.push_back(b);
     }
-    b.has_target_position = false;
-    b.has_target_rotation = false;
-    if (!write) continue;
-    const btTransform& t = b.body->getWorldTransform();
-    const Vec3 p = to_vec(t.getOrigin());
-    const Quat q = to_quat(t.getRotation());
-    Object& o = *b.object;
-    if (!finite(p) || !finite(q)) continue;
-    o.set_position(p);
-    o.set_rotation(q);
-    b.chain = o.parent() ? chain_signature(&o, nullptr) : chain_signature_of_root(o);
-    b.written_step = step_count_;
-    if (!b.riders.empty()) update_riders(b);
+    std::sort(nested_.begin(), nested_.end(), [](const BodyState* x, const BodyState* y) {
+      return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+    });
   }
+  // Bodies under no other body first, in any order; then those under one, parents first, so
+  // that a parent's write does not carry its children off their simulated places.
+  for (BodyState* b : awake_) {
+    if (!b->parent_body) write_back(*b);
+  }
+  for (BodyState* b : targeted_) {
+    if (b->kinematic && !b->parent_body && b->in_world) write_back(*b);
+  }
+  for (BodyState* b : nested_) {
+    if (!b->in_world) continue;
+    bool write;
+    if (b->kinematic) {
+      write = b->has_target_position || b->has_target_rotation;
+    } else {
+      // A child body simulates in world space: when its parent moved, put it back.
+      write = b->reported_step == step_count_ ||
+              (b->parent_body && b->parent_body->written_step == step_count_);
+    }
+    if (write) write_back(*b);
+  }
+  for (BodyState* b : targeted_) {
+    b->has_target_position = false;
+    b->has_target_rotation = false;
+  }
+  targeted_.clear();
+}
+
+void PhysicsWorld::write_back(BodyState& b) {
+  const btTransform& t = b.body->getWorldTransform();
+  const Vec3 p = to_vec(t.getOrigin());
+  const Quat q = to_quat(t.getRotation());
+  if (!finite(p) || !finite(q)) return;
+  Object& o = *b.object;
+  o.set_position(p);
+  o.set_rotation(q);
+  b.chain = o.parent() ? chain_signature(&o, nullptr) : chain_signature_of_root(o);
+  b.written_step = step_count_;
+  if (!b.riders.empty()) update_riders(b);
 }
 
 // --- events ------------------------------------------------------------------------------------
@@ -1279,27 +1397,49 @@ void PhysicsWorld::report_events() {
   report_contact_events();
 }
 
+namespace {
+template <class X, class Y>
+bool serials_less(const X& x, const Y& y) {
+  return x.serial_a != y.serial_a ? x.serial_a < y.serial_a : x.serial_b < y.serial_b;
+}
+}  // namespace
+
 void PhysicsWorld::report_volume_events() {
-  overlaps_scratch_.clear();
+  // What each manifold with a trigger holds now, in the order of its pair. The manifolds are
+  // kept in that order, so from one step to the next this is a check rather than a sort.
+  volume_seen_.clear();
   for (btPersistentManifold* m : volume_manifolds_) {
+    VolumeSeen seen{0, 0, nullptr, nullptr, m};
     const btManifoldPoint* p = deepest(*m);
     // Touching is not overlapping: a volume counts what is inside it.
-    if (!p || p->getDistance() >= 0.0f) continue;
-    ColliderState* a = collider_of(m->getBody0(), p->m_index0);
-    ColliderState* b = collider_of(m->getBody1(), p->m_index1);
-    if (!a || !b || a == b) continue;
-    if (a->serial > b->serial) std::swap(a, b);
-    overlaps_scratch_.push_back({a, b, false});
+    if (p && p->getDistance() < 0.0f) {
+      ColliderState* a = collider_of(m->getBody0(), p->m_index0);
+      ColliderState* b = collider_of(m->getBody1(), p->m_index1);
+      if (a && b && a != b) {
+        if (a->serial > b->serial) std::swap(a, b);
+        seen = {a->serial, b->serial, a, b, m};
+      }
+    }
+    volume_seen_.push_back(seen);
   }
-  auto less = [](const VolumePair& x, const VolumePair& y) {
-    return pair_less(x.a, x.b, y.a, y.b);
-  };
-  std::sort(overlaps_scratch_.begin(), overlaps_scratch_.end(), less);
-  overlaps_scratch_.erase(std::unique(overlaps_scratch_.begin(), overlaps_scratch_.end(),
-                                      [](const VolumePair& x, const VolumePair& y) {
-                                        return x.a == y.a && x.b == y.b;
-                                      }),
-                          overlaps_scratch_.end());
+  auto seen_less = [](const VolumeSeen& x, const VolumeSeen& y) { return serials_less(x, y); };
+  if (!std::is_sorted(volume_seen_.begin(), volume_seen_.end(), seen_less)) {
+    std::sort(volume_seen_.begin(), volume_seen_.end(), seen_less);
+    for (size_t k = 0; k < volume_seen_.size(); ++k) {
+      volume_manifolds_[k] = volume_seen_[k].manifold;
+    }
+  }
+  // One pair however many manifolds show it (the parts of a compound).
+  overlaps_scratch_.clear();
+  for (const VolumeSeen& v : volume_seen_) {
+    if (!v.a) continue;
+    if (!overlaps_scratch_.empty() && overlaps_scratch_.back().a == v.a &&
+        overlaps_scratch_.back().b == v.b) {
+      continue;
+    }
+    overlaps_scratch_.push_back({v.serial_a, v.serial_b, v.a, v.b, false});
+  }
+  auto less = [](const VolumePair& x, const VolumePair& y) { return serials_less(x, y); };
   volume_events_.clear();
   size_t i = 0;
   size_t j = 0;
@@ -1307,22 +1447,23 @@ void PhysicsWorld::report_volume_events() {
     if (j == overlaps_scratch_.size() ||
         (i < overlaps_.size() && less(overlaps_[i], overlaps_scratch_[j]))) {
       if (overlaps_[i].told) {
-        volume_events_.push_back({overlaps_[i].a, overlaps_[i].b, VolumeEvent::Exited});
+        volume_events_.push_back({overlaps_[i].a, overlaps_[i].b, VolumeEvent::Exited, 0});
       }
       ++i;
     } else if (i == overlaps_.size() || less(overlaps_scratch_[j], overlaps_[i])) {
       volume_events_.push_back(
-          {overlaps_scratch_[j].a, overlaps_scratch_[j].b, VolumeEvent::Entered});
+          {overlaps_scratch_[j].a, overlaps_scratch_[j].b, VolumeEvent::Entered, j});
       ++j;
     } else {
       overlaps_scratch_[j].told = overlaps_[i].told;
       volume_events_.push_back({overlaps_scratch_[j].a, overlaps_scratch_[j].b,
-                                overlaps_[i].told ? VolumeEvent::Stay : VolumeEvent::Entered});
+                                overlaps_[i].told ? VolumeEvent::Stay : VolumeEvent::Entered, j});
       ++i;
       ++j;
     }
   }
   overlaps_.swap(overlaps_scratch_);
+  const uint64_t edits = overlap_edits_;
   for (size_t k = 0; k < volume_events_.size(); ++k) {
     const VolumeEvent e = volume_events_[k];
     if (e.kind == VolumeEvent::Exited) {
@@ -1330,12 +1471,17 @@ void PhysicsWorld::report_volume_events() {
       deliver_volume(*e.b, *e.a, VolumeEvent::Exited);
       continue;
     }
-    // An earlier handler may have taken one side out; its exit went out then.
-    auto it =
-        std::lower_bound(overlaps_.begin(), overlaps_.end(), VolumePair{e.a, e.b, false}, less);
-    if (it == overlaps_.end() || it->a != e.a || it->b != e.b) continue;
+    // An earlier handler may have taken one side out (its exit went out then), which edits the
+    // list: then look the pair up again.
+    VolumePair* pair = &overlaps_[e.index];
+    if (overlap_edits_ != edits) {
+      auto it = std::lower_bound(overlaps_.begin(), overlaps_.end(),
+                                 VolumePair{e.a->serial, e.b->serial, e.a, e.b, false}, less);
+      if (it == overlaps_.end() || it->a != e.a || it->b != e.b) continue;
+      pair = &*it;
+    }
     if (e.kind == VolumeEvent::Entered) {
-      it->told = true;
+      pair->told = true;
       deliver_volume(*e.a, *e.b, VolumeEvent::Entered);
       deliver_volume(*e.b, *e.a, VolumeEvent::Entered);
     }
@@ -1352,6 +1498,7 @@ void PhysicsWorld::report_exits_now(ColliderState& s) {
     if (it == overlaps_.end()) return;
     const VolumePair pair = *it;
     overlaps_.erase(it);
+    ++overlap_edits_;
     if (!pair.told) continue;
     deliver_volume(*pair.a, *pair.b, VolumeEvent::Exited);
     deliver_volume(*pair.b, *pair.a, VolumeEvent::Exited);
@@ -1389,7 +1536,8 @@ void PhysicsWorld::report_contact_events() {
     if (a->kind == Kind::Body) {
       auto* b = static_cast<const BodyState*>(a);
       // A kinematic body's velocity is the one Bullet worked out for this step's move.
-      return b->kinematic ? b->body->getLinearVelocity() : b->pre_velocity;
+      if (b->kinematic) return b->body->getLinearVelocity();
+      return b->pre_step == b->world->step_count_ ? b->pre_velocity : btVector3(0, 0, 0);
     }
     if (a->kind == Kind::Character) return static_cast<const ColliderState*>(a)->velocity;
     return btVector3(0, 0, 0);

@@ -115,12 +115,17 @@ class PhysicsWorld : public Service, public Subsystem {
   bool is_sleeping(const RigidBody& body) const;
   // The collider a Bullet object stands for (a body's child by compound index).
   ColliderState* collider_of(const btCollisionObject* object, int child_index) const;
+  // A dynamic body that Bullet reports awake after a step (through its motion state).
+  void body_reported(BodyState& body);
+  // Code woke a body or changed its velocity between steps.
+  void body_woken(BodyState& body);
   // The manifold callbacks of Bullet route here.
   void manifold_started(btPersistentManifold* manifold, Actor& a, Actor& b);
   void manifold_ended(btPersistentManifold* manifold, Actor& a, Actor& b);
 
  private:
   struct VolumePair;
+  struct VolumeSeen;
   struct VolumeEvent;
   struct ContactEvent;
 
@@ -185,6 +190,17 @@ class PhysicsWorld : public Service, public Subsystem {
   std::vector<BodyState*> bodies_;
   std::vector<ColliderState*> colliders_;
   bool bodies_unsorted_ = false;
+  size_t bodies_in_world_ = 0;
+  // Awake after the last step, by Bullet's report; woken by code since; moved toward a target
+  // by code; under another body (parents first). Room for every body is made when bodies join.
+  std::vector<BodyState*> awake_;
+  std::vector<BodyState*> woken_;
+  std::vector<BodyState*> targeted_;
+  std::vector<BodyState*> nested_;
+  bool nested_unsorted_ = false;
+  void make_room_for_bodies();
+  void forget_body(BodyState& b);
+  void write_back(BodyState& b);
   std::vector<BodyState*> dirty_bodies_;
   std::vector<ColliderState*> dirty_colliders_;
   bool dirty_ = false;
@@ -198,6 +214,8 @@ class PhysicsWorld : public Service, public Subsystem {
   std::vector<btPersistentManifold*> started_manifolds_;  // solid, begun during this step
   std::vector<VolumePair> overlaps_;                      // sorted by serials
   std::vector<VolumePair> overlaps_scratch_;
+  std::vector<VolumeSeen> volume_seen_;
+  uint64_t overlap_edits_ = 0;  // pairs taken out of overlaps_ between steps or by handlers
   std::vector<VolumeEvent> volume_events_;
   std::vector<ContactEvent> contact_events_;
   std::vector<Collider*> collider_scratch_;

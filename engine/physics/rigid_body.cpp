@@ -37,8 +37,8 @@ btRigidBody* RigidBody::woken_body() {
   btRigidBody* b = live_body();
   if (b) {
     b->activate(true);
-    // The step reads the velocity of a body only when it was awake.
-    state_->awake_last = true;
+    // The step reads the velocity of a body only when it may be moving.
+    PhysicsWorld::of(world()).body_woken(*state_);
   }
   return b;
 }
