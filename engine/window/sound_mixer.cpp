@@ -7,6 +7,17 @@ namespace engine::window {
 namespace {
 static_assert((SoundMixer::kQueueCapacity & (SoundMixer::kQueueCapacity - 1)) == 0);
 
+// Many loud sounds at once (an explosion among breaking barrels) are bent smoothly under full
+// scale above the knee instead of clipping hard; everything below it passes untouched.
+constexpr float kKnee = 0.75f;
+float soft_limit(float s) {
+  const float a = std::fabs(s);
+  if (std::isnan(s)) return 0.0f;  // one bad sample must not poison the device
+  if (a <= kKnee) return s;
+  const float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+  return s < 0.0f ? -bent : bent;
+}
+
 uint32_t frames_of(const ClipSamples& clip) {
   return static_cast<uint32_t>(std::min<size_t>(clip.samples.size(), UINT32_MAX));
 }
@@ -162,8 +173,7 @@ void SoundMixer::mix(float* stereo, int frames) {
 
   float peak = 0.0f;
   for (size_t i = 0; i < 2 * static_cast<size_t>(frames); ++i) {
-    // Many loud sounds at once clip rather than wrap around in the device's format.
-    const float s = std::clamp(stereo[i], -1.0f, 1.0f);
+    const float s = soft_limit(stereo[i]);
     stereo[i] = s;
     peak = std::max(peak, std::fabs(s));
   }

@@ -16,10 +16,10 @@ struct StereoGain {
   bool operator==(const StereoGain&) const = default;
 };
 
-// Mixes mono clips into a stereo float stream. The game's thread sends commands through a
-// fixed ring that the audio thread drains at the start of each block, so neither side ever
-// waits for the other and the audio thread neither allocates nor locks. Clips are only read:
-// the samples a command names must stay alive while the mixer may play them.
+// Mixes mono clips into a stereo float stream, bent smoothly under full scale when loud. The game's
+// thread sends commands through a fixed ring that the audio thread drains at the start of each
+// block, so neither side ever waits for the other and the audio thread neither allocates nor locks.
+// Clips are only read: the samples a command names must stay alive while the mixer may play them.
 //
 // Voices come in two kinds. One-shot voices play a clip to its end and free themselves; when
 // all are busy the one that has played longest makes room. Source voices are numbered slots

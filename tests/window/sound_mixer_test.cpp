@@ -1,5 +1,5 @@
 // The mixer on its own: a full command ring refuses and counts rather than overwriting, a
-// crowd of one-shots takes the voices of the oldest, and many loud sounds clip, not wrap.
+// crowd of one-shots takes the voices of the oldest, and loud mixes bend under full scale.
 
 #include <gtest/gtest.h>
 
@@ -56,18 +56,31 @@ TEST(SoundMixer, OneShotsBeyondTheVoicesReplaceTheOldest) {
   EXPECT_NEAR(out[0], crowd - 0.001f + 0.5f, 1e-5f);
 }
 
-TEST(SoundMixer, ManyLoudSoundsClipAtFullScale) {
-  SoundMixer mixer;
-  const ClipSamples up = constant(0.9f, 1000);
-  const ClipSamples down = constant(-0.9f, 1000);
-  for (int i = 0; i < 4; ++i) mixer.play_one_shot(up, {1.0f, 0.0f});
-  for (int i = 0; i < 4; ++i) mixer.play_one_shot(down, {0.0f, 1.0f});
-  std::vector<float> out(2 * 32);
-  mixer.mix(out.data(), 32);
-  EXPECT_EQ(out[0], 1.0f);
-  EXPECT_EQ(out[1], -1.0f);
-  EXPECT_EQ(mixer.take_peak(), 1.0f);
-  EXPECT_EQ(mixer.take_peak(), 0.0f);
+TEST(SoundMixer, LoudMixesBendUnderFullScaleAndQuietOnesPassUntouched) {
+  struct Case {
+    int voices;
+    float each;
+    float lo, hi;
+  };
+  const Case cases[] = {
+      {1, 0.5f, 0.5f, 0.5f},      // below the knee: exactly as mixed
+      {2, 0.4f, 0.78f, 0.8f},     // just above it: a little under the sum
+      {4, 0.9f, 0.99f, 1.0f},     // far above: close to full scale, never past it
+      {8, -0.9f, -1.0f, -0.99f},  // the same below zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.voices * c.each);
+    SoundMixer mixer;
+    const ClipSamples clip = constant(c.each, 1000);
+    for (int i = 0; i < c.voices; ++i) mixer.play_one_shot(clip, {1.0f, 1.0f});
+    std::vector<float> out(2 * 32);
+    mixer.mix(out.data(), 32);
+    EXPECT_GE(out[0], c.lo);
+    EXPECT_LE(out[0], c.hi);
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_EQ(mixer.take_peak(), std::fabs(out[0]));
+    EXPECT_EQ(mixer.take_peak(), 0.0f);
+  }
 }
 
 }  // namespace
