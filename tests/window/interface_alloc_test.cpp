@@ -16,9 +16,22 @@
 #include "engine/ui/overlay.h"
 #include "tests/window/interface_fixture.h"
 
+// The sanitizer build keeps its own operator new: Mesa's compiler frees through it memory that it
+// did not take from ours, which the sanitizer rightly calls a mismatch. The count runs in the
+// other builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define INTERFACE_COUNTS_ALLOCATIONS 0
+#else
+#define INTERFACE_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 bool g_counting = false;
 uint64_t g_allocations = 0;
+}  // namespace
+
+#if INTERFACE_COUNTS_ALLOCATIONS
+namespace {
 
 void* counted_alloc(std::size_t size) {
   if (g_counting) ++g_allocations;
@@ -69,6 +82,7 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
+#endif
 
 namespace engine::window::testing {
 namespace {
@@ -76,6 +90,12 @@ namespace {
 class AllocationTest : public InterfaceTest {
  protected:
   // Counts what the interface allocates in `f`.
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    if (!INTERFACE_COUNTS_ALLOCATIONS) {
+      GTEST_SKIP() << "allocations are counted outside the sanitizer build";
+    }
+  }
   template <class F>
   uint64_t counted(F&& f) {
     g_allocations = 0;

@@ -110,8 +110,11 @@ class InterfaceTest : public ::testing::Test {
   void TearDown() override {
     drawer_.reset();
     world_.reset();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui::DestroyContext();
+    // A set-up that failed half way leaves less to take down.
+    if (ImGui::GetCurrentContext()) {
+      if (ImGui::GetIO().BackendRendererUserData) ImGui_ImplOpenGL3_Shutdown();
+      ImGui::DestroyContext();
+    }
     Log::set_echo(true);
   }
 
