@@ -14,6 +14,15 @@ void JoystickMover::describe(TypeBuilder<JoystickMover>& t) {
   t.field("turn_speed", &JoystickMover::turn_speed);
 }
 
+Camera* JoystickMover::find_live_camera() {
+  cameras_.clear();
+  world().find_all(cameras_);
+  for (Camera* c : cameras_) {
+    if (c->enabled()) return c;
+  }
+  return nullptr;
+}
+
 void JoystickMover::OnEnable() {
   fall_speed_ = 0.0f;
 }
@@ -26,10 +35,7 @@ void JoystickMover::OnPhysicsStep() {
   const float v = input.axis("Vertical") * input.axis_speed("Vertical");
 
   // The game is seen from behind: "up" on the stick is where the camera looks, on the ground.
-  // The first camera of the scene is nearly always the live one; finding it that way does not
-  // allocate, and live_camera settles the rare case where it is switched off.
-  Camera* camera = world().find_single<Camera>();
-  if (camera && !camera->enabled()) camera = live_camera(world());
+  Camera* camera = find_live_camera();
   Vec3 forward = kForward;
   if (camera) {
     Vec3 f = camera->object().forward();

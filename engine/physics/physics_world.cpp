@@ -262,13 +262,15 @@ void PhysicsWorld::set_solver_iterations(int iterations) {
   dynamics_->getSolverInfo().m_numIterations = std::max(1, iterations);
 }
 
-size_t PhysicsWorld::body_count() const {
+size_t PhysicsWorld::body_count() {
+  flush();
   size_t n = 0;
   for (const BodyState* b : bodies_) n += b->in_world ? 1 : 0;
   return n;
 }
 
-size_t PhysicsWorld::collider_count() const {
+size_t PhysicsWorld::collider_count() {
+  flush();
   size_t n = 0;
   for (const ColliderState* s : colliders_) n += s->role != Role::None ? 1 : 0;
   return n;
@@ -535,16 +537,11 @@ void PhysicsWorld::place_collider(ColliderState& s) {
   if (role == s.role && owner == s.owner) {
     // Same place; what changed is its shape or placement.
     if (role == Role::Child) {
+      if (change != ShapeChange::None && owner->in_world) refresh_volume_points(*owner->body);
       refresh_child_offset(s);
       mark_dirty(*owner);
     } else if (role != Role::None) {
-      if (change == ShapeChange::Replaced) {
-        s.object->setCollisionShape(s.shape.get());
-        if (s.in_world) {
-          broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(
-              s.object->getBroadphaseHandle(), dispatcher_.get());
-        }
-      }
+      own_shape_changed(s, change);
       if (role == Role::Trigger && owner) refresh_child_offset(s);
       place_own_object(s);
     }
@@ -574,6 +571,37 @@ void PhysicsWorld::place_collider(ColliderState& s) {
       break;
   }
   apply_material(s);
+}
+
+void PhysicsWorld::own_shape_changed(ColliderState& s, ShapeChange change) {
+  if (change != ShapeChange::Resized && change != ShapeChange::Replaced) return;
+  if (s.in_world) refresh_volume_points(*s.object);
+  if (change == ShapeChange::Replaced) {
+    s.object->setCollisionShape(s.shape.get());
+    if (s.in_world) {
+      broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(),
+                                                                  dispatcher_.get());
+    }
+  }
+}
+
+void PhysicsWorld::refresh_volume_points(btCollisionObject& object) {
+  // The points Bullet keeps in a manifold were found on the old shape and stay until the
+  // objects move, so a trigger that shrank around a resting body would never report the exit.
+  // Drop them for the next step to find afresh, and wake the bodies concerned: Bullet skips a
+  // pair in which nothing is awake. Solid contacts keep theirs, so that a collider that grows
+  // back to size over many steps is not reported as touching anew at each one.
+  for (size_t i = volume_manifolds_.size(); i-- > 0;) {
+    if (i >= volume_manifolds_.size()) continue;
+    btPersistentManifold* m = volume_manifolds_[i];
+    if (m->getBody0() != &object && m->getBody1() != &object) continue;
+    for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+      auto* rb = btRigidBody::upcast(const_cast<btCollisionObject*>(o));
+      if (rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+    }
+    // Its end is reported to manifold_ended, which takes it out of the list.
+    m->clearManifold();
+  }
 }
 
 void PhysicsWorld::leave_role(ColliderState& s) {
@@ -1205,16 +1233,13 @@ void PhysicsWorld::sync_colliders_before_step() {
                                    : ensure_shape(s, s.built_convex, scale);
     if (change != ShapeChange::None || moved) {
       if (s.role == Role::Child) {
+        if (change != ShapeChange::None && s.owner->in_world) {
+          refresh_volume_points(*s.owner->body);
+        }
         refresh_child_offset(s);
         mark_dirty(*s.owner);
       } else {
-        if (change == ShapeChange::Replaced) {
-          s.object->setCollisionShape(s.shape.get());
-          if (s.in_world) {
-            broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(
-                s.object->getBroadphaseHandle(), dispatcher_.get());
-          }
-        }
+        own_shape_changed(s, change);
         if (s.role == Role::Trigger && s.owner) refresh_child_offset(s);
         place_own_object(s);
       }

@@ -84,9 +84,9 @@ class PhysicsWorld : public Service, public Subsystem {
 
   bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit* out);
 
-  // Bodies and colliders now in the simulation.
-  size_t body_count() const;
-  size_t collider_count() const;
+  // Bodies and colliders in the simulation, pending changes brought in.
+  size_t body_count();
+  size_t collider_count();
 
   btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
 
@@ -149,6 +149,8 @@ class PhysicsWorld : public Service, public Subsystem {
   void place_collider(ColliderState& s);
   void leave_role(ColliderState& s);
   enum class ShapeChange : uint8_t { None, Resized, Created, Replaced, Failed };
+  void own_shape_changed(ColliderState& s, ShapeChange change);
+  void refresh_volume_points(btCollisionObject& object);
   ShapeChange ensure_shape(ColliderState& s, bool convex, const Vec3& scale);
   void rebuild_body(BodyState& b);
   void apply_body_settings(BodyState& b);

@@ -1,6 +1,7 @@
 // The physics layer over real Bullet: scenes built from objects and components, driven by the
 // world's frame loop.
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,10 +186,12 @@ INSTANTIATE_TEST_SUITE_P(Endings, TriggerEndingTest,
                                            Ending::TriggerBecomesSolid),
                          ending_name);
 
-TEST_F(PhysicsTest, ContactReportsSpeedBeforeTheImpact) {
+class ContactSpeedTest : public PhysicsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(ContactSpeedTest, ReportsTheSpeedBeforeTheImpact) {
   Object& ground = floor();
   auto* ground_events = ground.add_component<Recorder>();
-  const float h = 5.0f;
+  const float h = GetParam();
   Object& ball = world.create_object("Ball");
   ball.set_position(Vec3(0, h + 0.5f, 0));
   ball.add_component<SphereCollider>()->radius = 0.5f;
@@ -212,7 +215,16 @@ TEST_F(PhysicsTest, ContactReportsSpeedBeforeTheImpact) {
   EXPECT_EQ(seen.other_collider.get(), ball.get_component<Collider>());
   EXPECT_NEAR(glm::length(seen.relative_velocity), expected, 0.35f);
   EXPECT_LT(seen.relative_velocity.y, 0.0f);
+  // Once per touch, not every step it rests there.
+  EXPECT_LE(ball_events->contacts.size(), 3u);
 }
+
+// A body falling from height h hits at about sqrt(2 g h): the bounce the solver makes of it is
+// not what is reported.
+INSTANTIATE_TEST_SUITE_P(Heights, ContactSpeedTest, ::testing::Values(1.0f, 5.0f, 12.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return "From" + std::to_string(static_cast<int>(info.param)) + "m";
+                         });
 
 TEST_F(PhysicsTest, RayStopsAtFirstColliderAndIgnoresOneContainingItsOrigin) {
   Object& target = box("Target", Vec3(0, 0, 10), Vec3(1));
@@ -332,12 +344,50 @@ TEST_F(PhysicsTest, DeactivatedBodyStopsCollidingAndReturnsWhereItWasMoved) {
   EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
 }
 
-enum class BadInput { Velocity, Position, MassField, MassSetter, SizeField, ObjectPlacement };
+enum class BadInput {
+  Velocity,
+  AngularVelocity,
+  Position,
+  Rotation,
+  MovePosition,
+  MassField,
+  MassSetter,
+  DragField,
+  SizeField,
+  CenterField,
+  ObjectPlacement,
+  ObjectRotation,
+};
 
 std::string bad_input_name(const ::testing::TestParamInfo<BadInput>& info) {
-  static const char* kNames[] = {"Velocity",   "Position",  "MassField",
-                                 "MassSetter", "SizeField", "ObjectPlacement"};
+  static const char* kNames[] = {"Velocity",    "AngularVelocity", "Position",
+                                 "Rotation",    "MovePosition",    "MassField",
+                                 "MassSetter",  "DragField",       "SizeField",
+                                 "CenterField", "ObjectPlacement", "ObjectRotation"};
   return kNames[static_cast<int>(info.param)];
+}
+
+// Every transform and velocity Bullet holds is finite.
+bool bullet_is_finite(PhysicsWorld& physics) {
+  const btCollisionObjectArray& objects = physics.bullet().getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btTransform& t = objects[i]->getWorldTransform();
+    const btVector3 row0 = t.getBasis()[0];
+    const btVector3 row1 = t.getBasis()[1];
+    const btVector3 row2 = t.getBasis()[2];
+    btVector3 lo, hi;
+    objects[i]->getCollisionShape()->getAabb(t, lo, hi);
+    for (const btVector3& v : {t.getOrigin(), row0, row1, row2, lo, hi}) {
+      if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z())) return false;
+    }
+    if (const btRigidBody* body = btRigidBody::upcast(objects[i])) {
+      for (const btVector3& v : {body->getLinearVelocity(), body->getAngularVelocity()}) {
+        if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z())) return false;
+      }
+      if (!std::isfinite(body->getInvMass())) return false;
+    }
+  }
+  return true;
 }
 
 class NonFiniteTest : public PhysicsTest, public ::testing::WithParamInterface<BadInput> {};
@@ -353,8 +403,17 @@ TEST_P(NonFiniteTest, IsRefusedWithOneLineNamingTheObject) {
     case BadInput::Velocity:
       body->set_velocity(Vec3(nan, 0, 0));
       break;
+    case BadInput::AngularVelocity:
+      body->set_angular_velocity(Vec3(0, 0, std::numeric_limits<float>::infinity()));
+      break;
     case BadInput::Position:
       body->set_position(Vec3(0, std::numeric_limits<float>::infinity(), 0));
+      break;
+    case BadInput::Rotation:
+      body->set_rotation(Quat(nan, 0, 0, 0));
+      break;
+    case BadInput::MovePosition:
+      body->move_position(Vec3(0, nan, 0));
       break;
     case BadInput::MassField:
       body->mass = nan;
@@ -362,16 +421,26 @@ TEST_P(NonFiniteTest, IsRefusedWithOneLineNamingTheObject) {
     case BadInput::MassSetter:
       body->set_mass(nan);
       break;
+    case BadInput::DragField:
+      body->drag = std::numeric_limits<float>::infinity();
+      break;
     case BadInput::SizeField:
       crate.get_component<BoxCollider>()->size = Vec3(1, nan, 1);
+      break;
+    case BadInput::CenterField:
+      crate.get_component<BoxCollider>()->center = Vec3(nan, 0, 0);
       break;
     case BadInput::ObjectPlacement:
       crate.set_position(Vec3(nan, 0, 0));
       break;
+    case BadInput::ObjectRotation:
+      crate.set_rotation(Quat(1, nan, 0, 0));
+      break;
   }
   step(100);
-  EXPECT_EQ(physics_log_lines(), 1);
+  EXPECT_EQ(physics_log_lines(), 1) << (Log::lines().empty() ? "" : Log::lines().back());
   EXPECT_TRUE(Log::contains("'Crate'"));
+  EXPECT_TRUE(bullet_is_finite(PhysicsWorld::of(world)));
   // The simulation went on with the last good values.
   const Vec3 p = crate.position();
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -379,9 +448,12 @@ TEST_P(NonFiniteTest, IsRefusedWithOneLineNamingTheObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, NonFiniteTest,
-                         ::testing::Values(BadInput::Velocity, BadInput::Position,
-                                           BadInput::MassField, BadInput::MassSetter,
-                                           BadInput::SizeField, BadInput::ObjectPlacement),
+                         ::testing::Values(BadInput::Velocity, BadInput::AngularVelocity,
+                                           BadInput::Position, BadInput::Rotation,
+                                           BadInput::MovePosition, BadInput::MassField,
+                                           BadInput::MassSetter, BadInput::DragField,
+                                           BadInput::SizeField, BadInput::CenterField,
+                                           BadInput::ObjectPlacement, BadInput::ObjectRotation),
                          bad_input_name);
 
 TEST_F(PhysicsTest, SizeChangeTakesEffectAtTheNextStep) {
@@ -533,6 +605,280 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"MovingTriggerStaticBox", true, PairCase::StaticBox, true},
                       PairCase{"StaticTriggerCharacter", false, PairCase::Character, true}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, DynamicBodyUnderAPlainParentSimulatesInWorldSpace) {
+  floor();
+  Object& shelf = world.create_object("Shelf");
+  shelf.set_position(Vec3(0, 4, 0));
+  shelf.set_euler_angles(Vec3(0, 30, 0));
+  Object& crate = box("Crate", Vec3(0), Vec3(1), true);
+  crate.set_parent(&shelf, false);
+  crate.set_local_position(Vec3(1, 0, 0));
+  const Vec3 start = crate.position();
+  step(150);
+  // It fell in the world, straight down; the shelf stayed; the placement follows the body.
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(crate.position().x, start.x, 0.01f);
+  EXPECT_NEAR(crate.position().z, start.z, 0.01f);
+  EXPECT_NEAR(shelf.position().y, 4.0f, 1e-5f);
+  EXPECT_EQ(crate.parent(), &shelf);
+
+  // Moving the parent by code carries the child with it, and it falls from there.
+  shelf.set_position(Vec3(6, 7, 0));
+  step();
+  EXPECT_NEAR(crate.position().x, start.x + 6.0f, 0.01f);
+  EXPECT_GT(crate.position().y, 3.0f);
+  step(150);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(crate.position().x, start.x + 6.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, DynamicBodyUnderAMovingBodyIsNotCarriedOffByIt) {
+  floor();
+  Object& cart = box("Cart", Vec3(0, 0.5f, 0), Vec3(1), true);
+  Object& load = box("Load", Vec3(4, 0.5f, 0), Vec3(1), true);
+  load.set_parent(&cart, true);
+  step(60);
+  const Vec3 rest = load.position();
+  ASSERT_NEAR(rest.x, 4.0f, 0.01f);
+  auto* cart_body = cart.get_component<RigidBody>();
+  cart_body->set_velocity(Vec3(3, 0, 0));
+  cart_body->set_angular_velocity(Vec3(0, 2, 0));
+  step(20);
+  EXPECT_GT(cart.position().x, 0.3f);
+  // The load lies where it lay, in the world, though the cart under which it hangs moved.
+  EXPECT_NEAR(load.position().x, rest.x, 0.01f);
+  EXPECT_NEAR(load.position().z, rest.z, 0.01f);
+  EXPECT_NEAR(load.position().y, rest.y, 0.01f);
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(4, 5, 0), Vec3(0, -1, 0), 10.0f, &hit));
+  EXPECT_EQ(hit.object, &load);
+}
+
+TEST_F(PhysicsTest, DeactivatingAParentTakesItsBodiesOutAndReactivatingPutsThemWhereTheyAre) {
+  floor();
+  Object& group = world.create_object("Group");
+  Object& piece = box("Piece", Vec3(0, 0.5f, 0), Vec3(1), true);
+  piece.set_parent(&group, true);
+  step(20);
+  PhysicsWorld& physics = PhysicsWorld::of(world);
+  ASSERT_EQ(physics.body_count(), 1u);
+  group.set_active(false);
+  EXPECT_EQ(physics.body_count(), 0u);
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(0, 5, 0), Vec3(0, -1, 0), 10.0f, &hit));
+  EXPECT_EQ(hit.object->name(), "Floor");
+  group.set_position(Vec3(3, 2, 0));
+  group.set_active(true);
+  EXPECT_EQ(physics.body_count(), 1u);
+  ASSERT_TRUE(raycast(world, Vec3(3, 5, 0), Vec3(0, -1, 0), 10.0f, &hit));
+  EXPECT_EQ(hit.object, &piece);
+  EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
+  step(100);
+  EXPECT_NEAR(piece.position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(piece.position().x, 3.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, DestroyedBodyIsGoneForGoodAndWhatRestedOnItFalls) {
+  floor();
+  Object& bottom = box("Bottom", Vec3(0, 0.5f, 0), Vec3(1), true);
+  Object& top = box("Top", Vec3(0, 1.5f, 0), Vec3(1), true);
+  step(150);
+  ASSERT_TRUE(top.get_component<RigidBody>()->is_sleeping());
+  ASSERT_NEAR(top.position().y, 1.5f, 0.03f);
+  world.destroy(bottom);
+  step(100);
+  EXPECT_EQ(PhysicsWorld::of(world).body_count(), 1u);
+  EXPECT_NEAR(top.position().y, 0.5f, 0.03f);
+}
+
+// The solver's iteration count may change every frame; 0 is the least work Bullet allows, which
+// still keeps a box on the floor.
+class SolverIterationTest : public PhysicsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SolverIterationTest, BoxStillRestsOnTheFloor) {
+  floor();
+  Object& crate = box("Crate", Vec3(0, 2, 0), Vec3(1), true);
+  PhysicsWorld& physics = PhysicsWorld::of(world);
+  const int iterations = GetParam();
+  physics.set_solver_iterations(iterations);
+  EXPECT_EQ(physics.solver_iterations(), std::max(0, iterations));
+  EXPECT_EQ(physics.bullet().getSolverInfo().m_numIterations, std::max(1, iterations));
+  step(100);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+  // Changed every frame, between none and many.
+  for (int i = 0; i < 60; ++i) {
+    physics.set_solver_iterations(i % 2 ? 0 : 10);
+    step();
+  }
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SolverIterationTest, ::testing::Values(-3, 0, 1, 4, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param < 0 ? std::string("Negative")
+                                                 : "Iterations" + std::to_string(info.param);
+                         });
+
+// A bad size on any kind of collider is refused once, naming the object; the last good shape
+// stays in the world.
+enum class BadShape { SphereRadius, CharacterHeight, CharacterRadius, TriggerSize };
+
+class BadShapeTest : public PhysicsTest, public ::testing::WithParamInterface<BadShape> {};
+
+TEST_P(BadShapeTest, IsRefusedOnceAndTheLastGoodShapeStays) {
+  Object& thing = world.create_object("Thing");
+  thing.set_position(Vec3(0, 1, 0));
+  Collider* collider = nullptr;
+  switch (GetParam()) {
+    case BadShape::SphereRadius:
+      collider = thing.add_component<SphereCollider>();
+      break;
+    case BadShape::CharacterHeight:
+    case BadShape::CharacterRadius:
+      collider = thing.add_component<CharacterController>();
+      break;
+    case BadShape::TriggerSize:
+      collider = thing.add_component<BoxCollider>();
+      collider->is_trigger = true;
+      break;
+  }
+  step();
+  Log::clear();
+  const float nan = std::nanf("");
+  switch (GetParam()) {
+    case BadShape::SphereRadius:
+      static_cast<SphereCollider*>(collider)->radius = nan;
+      break;
+    case BadShape::CharacterHeight:
+      static_cast<CharacterController*>(collider)->height = std::numeric_limits<float>::infinity();
+      break;
+    case BadShape::CharacterRadius:
+      static_cast<CharacterController*>(collider)->radius = nan;
+      break;
+    case BadShape::TriggerSize:
+      static_cast<BoxCollider*>(collider)->size = Vec3(nan);
+      break;
+  }
+  step(10);
+  EXPECT_EQ(physics_log_lines(), 1);
+  EXPECT_TRUE(Log::contains("'Thing'"));
+  EXPECT_TRUE(bullet_is_finite(PhysicsWorld::of(world)));
+  RaycastHit hit;
+  ASSERT_TRUE(raycast(world, Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f, &hit));
+  EXPECT_EQ(hit.collider, collider);
+}
+
+std::string bad_shape_name(const ::testing::TestParamInfo<BadShape>& info) {
+  static const char* kNames[] = {"SphereRadius", "CharacterHeight", "CharacterRadius",
+                                 "TriggerSize"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BadShapeTest,
+                         ::testing::Values(BadShape::SphereRadius, BadShape::CharacterHeight,
+                                           BadShape::CharacterRadius, BadShape::TriggerSize),
+                         bad_shape_name);
+
+TEST_F(PhysicsTest, TriggerGrownAtRunTimeReportsAtTheNextStep) {
+  Object& zone = box("Zone", Vec3(0, 1, 0), Vec3(1), false, true);
+  auto* events = zone.add_component<Recorder>();
+  Object& visitor = box("Visitor", Vec3(3, 1, 0), Vec3(1), true);
+  visitor.get_component<RigidBody>()->is_kinematic = true;
+  step(3);
+  EXPECT_EQ(events->count("enter"), 0);
+  zone.get_component<BoxCollider>()->size = Vec3(6, 1, 1);
+  step();
+  EXPECT_EQ(events->count("enter"), 1);
+  EXPECT_EQ(events->count("stay"), 1);
+  zone.get_component<BoxCollider>()->size = Vec3(1);
+  step();
+  EXPECT_EQ(events->count("exit"), 1);
+}
+
+TEST_F(PhysicsTest, TriggerShrunkAwayFromASleepingBodyReportsTheExitAtTheNextStep) {
+  floor();
+  Object& zone = box("Zone", Vec3(0, 0.5f, 0), Vec3(6, 2, 2), false, true);
+  auto* events = zone.add_component<Recorder>();
+  Object& crate = box("Crate", Vec3(2, 0.5f, 0), Vec3(1), true);
+  step(150);
+  ASSERT_TRUE(crate.get_component<RigidBody>()->is_sleeping());
+  ASSERT_EQ(events->count("enter"), 1);
+  zone.get_component<BoxCollider>()->size = Vec3(1, 2, 2);
+  step();
+  EXPECT_EQ(events->count("exit"), 1);
+  zone.get_component<BoxCollider>()->size = Vec3(6, 2, 2);
+  step();
+  EXPECT_EQ(events->count("enter"), 2);
+  // Growing again is one entry, not an exit and an entry at each step.
+  step(5);
+  EXPECT_EQ(events->count("enter"), 2);
+  EXPECT_EQ(events->count("exit"), 1);
+  EXPECT_EQ(events->events.back().what, "stay");
+}
+
+TEST_F(PhysicsTest, RayFromInsideAStaticMeshOrABodyLeavesItWithoutHittingIt) {
+  const Mesh& cube = world.assets().add_mesh(cube_mesh());
+  Object& room = world.create_object("Room");
+  room.set_local_scale(Vec3(4));
+  room.add_component<MeshCollider>()->mesh = &cube;
+  Object& ball = world.create_object("Ball");
+  ball.set_position(Vec3(0, 0, 5));
+  ball.add_component<SphereCollider>()->radius = 1.0f;
+  ball.add_component<RigidBody>()->use_gravity = false;
+  Object& wall = box("Wall", Vec3(0, 0, 10), Vec3(4, 4, 0.2f));
+  RaycastHit hit;
+  // From inside the room: out through its walls to the ball.
+  ASSERT_TRUE(raycast(world, Vec3(0), Vec3(0, 0, 1), 100.0f, &hit));
+  EXPECT_EQ(hit.object, &ball);
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-2f);
+  // From inside the ball: on to the wall.
+  ASSERT_TRUE(raycast(world, Vec3(0, 0, 5), Vec3(0, 0, 1), 100.0f, &hit));
+  EXPECT_EQ(hit.object, &wall);
+  // From outside, the room is hit like anything else.
+  ASSERT_TRUE(raycast(world, Vec3(0, 0, -10), Vec3(0, 0, 1), 100.0f, &hit));
+  EXPECT_EQ(hit.object, &room);
+  EXPECT_NEAR(hit.point.z, -2.0f, 1e-2f);
+}
+
+TEST_F(PhysicsTest, JoystickFollowsTheLiveCameraAsRigsSwitch) {
+  floor();
+  Object& behind = world.create_object("Behind");
+  auto* behind_camera = behind.add_component<Camera>();
+  behind_camera->set_enabled(false);  // the first camera, but not the live one
+  Object& side = world.create_object("Side");
+  auto* side_camera = side.add_component<Camera>();
+  side.set_euler_angles(Vec3(30, 90, 0));  // looks toward +x
+  Object& rat = world.create_object("Rat");
+  rat.set_position(Vec3(0, 1, 0));
+  rat.add_component<CharacterController>();
+  rat.add_component<JoystickMover>();
+  world.input().set_axis_speed("Vertical", 2.0f);
+  world.input().set_axis_speed("Horizontal", 1.0f);
+  world.input().set_axis("Vertical", 1.0f);
+  step(25);  // half a second away from the side camera
+  EXPECT_NEAR(rat.position().x, 1.0f, 0.05f);
+  EXPECT_NEAR(rat.position().z, 0.0f, 0.01f);
+  EXPECT_NEAR(glm::dot(rat.forward(), Vec3(1, 0, 0)), 1.0f, 1e-3f);
+
+  // The rig switches to the camera behind (looking toward +z): the stick turns with it.
+  behind_camera->set_enabled(true);
+  side_camera->set_enabled(false);
+  world.input().set_axis("Vertical", 0.0f);
+  world.input().set_axis("Horizontal", 1.0f);
+  const Vec3 from = rat.position();
+  step(25);  // half a second to the right of that camera
+  EXPECT_NEAR(rat.position().x - from.x, 0.5f, 0.05f);
+  EXPECT_NEAR(rat.position().z - from.z, 0.0f, 0.01f);
+  EXPECT_NEAR(glm::dot(rat.forward(), Vec3(1, 0, 0)), 1.0f, 1e-3f);
+  world.input().set_axis("Horizontal", -1.0f);
+  world.input().set_axis("Vertical", -1.0f);
+  step();
+  // Back and left: it faces where it goes.
+  EXPECT_NEAR(glm::dot(rat.forward(), glm::normalize(Vec3(-1, 0, -2))), 1.0f, 1e-3f);
+  EXPECT_NEAR(rat.position().y, 1.0f, 0.05f);
+  EXPECT_TRUE(rat.get_component<CharacterController>()->is_grounded());
+}
 
 }  // namespace
 }  // namespace engine
