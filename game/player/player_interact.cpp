@@ -267,7 +267,7 @@ void player_interact::knock_plate(engine::Object& plate_object, engine::Collider
   play_effect(plate_sound);
   invoke("plate_vanish", kCrockeryTime);
   world().destroy(plate_object, kCrockeryTime);
-  engine::remove_map_icon(plate_object);
+  remove_icon(plate_object);
 }
 
 void player_interact::knock_glass(engine::Object& glass) {
@@ -295,8 +295,16 @@ bool player_interact::taken_by_this_pick(const engine::Object& item) const {
 
 void player_interact::consume(engine::Object& item) {
   if (item.destroy_requested()) return;
-  engine::remove_map_icon(item);
+  remove_icon(item);
   world().destroy(item);
+}
+
+// Every item the rat takes or knocks is marked on the map; one that is not is a content fault,
+// said once per item (an item goes when it is taken, so it cannot be said twice).
+void player_interact::remove_icon(engine::Object& item) {
+  if (engine::remove_map_icon(item)) return;
+  engine::log_line("player_interact: \"" + item.name() + "\" (tag \"" + item.tag() +
+                   "\") carries no map icon to remove");
 }
 
 void player_interact::play_effect(const engine::Handle<engine::AudioSource>& source) {

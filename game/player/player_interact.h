@@ -108,6 +108,7 @@ class player_interact : public engine::Component {
   void leave_door(engine::Object& volume, DoorSide side);
   bool taken_by_this_pick(const engine::Object& item) const;
   void consume(engine::Object& item);
+  void remove_icon(engine::Object& item);
   void play_effect(const engine::Handle<engine::AudioSource>& source);
   void show_carried_burger();
   void show_carried_apple();

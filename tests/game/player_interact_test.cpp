@@ -338,6 +338,31 @@ TEST_F(PlayerInteractTest, TearingCountsAShirtAfterTwoSeconds) {
   EXPECT_EQ(level.controller->shirts_amount, 1);
 }
 
+// An item with no map icon breaks a rule of the scene: it is still taken, and the log names it.
+TEST_F(PlayerInteractTest, AnItemWithoutAMapIconIsTakenAndNamedInTheLog) {
+  start_level(3);
+  engine::Object& apple = object("BareApple");
+  apple.set_tag("apple");
+  apple.set_position({0, 1, 0});
+  auto* volume = apple.add_component<engine::SphereCollider>();
+  volume->is_trigger = true;
+  volume->radius = 1.0f;
+  engine::Handle<engine::Object> handle(&apple);
+  item("MarkedApple", "apple", {0.5f, 1, 0});
+  walk_in();
+  rat.interact->picked_apple();
+  frame();
+  EXPECT_FALSE(handle);
+  int named = 0;
+  for (const std::string& line : engine::Log::lines()) {
+    if (line.find("no map icon") == std::string::npos) continue;
+    ++named;
+    EXPECT_NE(line.find("\"BareApple\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"apple\""), std::string::npos) << line;
+  }
+  EXPECT_EQ(named, 1);
+}
+
 TEST_F(PlayerInteractTest, LevelStartResetsTheRatsState) {
   player_interact::hidden = 1;
   player_interact::eatbool = true;
