@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/audio/sound_recipe.h"
 #include "engine/content/field_values.h"
 #include "engine/content/json_file.h"
 #include "engine/content/messages.h"
@@ -133,13 +134,28 @@ bool read_sounds(const Assets& assets, ContentFolder& out, std::string& error) {
                     " not found in the content folder";
             return false;
           }
+          // A damaged clip is refused here, where the content is checked, rather than found
+          // silent when a window's sound output opens it; its header also gives its length.
+          float seconds = 0.0f;
+          if (!wav_file_seconds(full.string(), seconds, why)) {
+            error = where + ": file: " + in_quotes(file->get_ref<const std::string&>()) + " " + why;
+            return false;
+          }
           s.file = file->get<std::string>();
+          s.length = seconds;
         } else {
           if (!recipe->is_string() || recipe->get_ref<const std::string&>().empty()) {
             return expected(error, where + ": recipe", "a recipe such as \"tone 440 0.2\"",
                             *recipe);
           }
           s.recipe = recipe->get<std::string>();
+          SoundRecipe parsed;
+          std::string why;
+          if (!parse_sound_recipe(s.recipe, parsed, why)) {
+            error = where + ": " + why;
+            return false;
+          }
+          s.length = parsed.seconds;
         }
         if (const json* length = member(j, "length")) {
           if (!float_from_json(*length, s.length) || s.length < 0.0f) {

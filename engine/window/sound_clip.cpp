@@ -1,5 +1,7 @@
 #include "engine/window/sound_clip.h"
 
+#include "engine/audio/sound_recipe.h"
+
 #include <SDL.h>
 
 #include <charconv>
@@ -16,30 +18,9 @@ namespace {
 constexpr float kRecipeLevel = 0.5f;  // synthesised clips leave headroom for the mix
 constexpr float kEdgeSeconds = 0.005f;
 constexpr float kToneReleaseSeconds = 0.02f;
-constexpr float kMinHz = 20.0f;
-constexpr float kMaxHz = 20000.0f;
-constexpr float kMaxRecipeSeconds = 60.0f;
 
 std::string in_quotes(std::string_view s) {
   return "\"" + std::string(s) + "\"";
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
-bool number_of(std::string_view word, float& out) {
-  const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 // Fades the first and last few milliseconds so that a clip starts and stops without a click.
@@ -159,55 +140,19 @@ bool decode_wav_file(const std::filesystem::path& file, std::string_view shown_n
 }
 
 bool synthesise_recipe(std::string_view recipe, int rate, ClipSamples& out, std::string& error) {
-  const std::vector<std::string_view> words = words_of(recipe);
-  const std::string where = "recipe " + in_quotes(recipe);
   if (rate <= 0) {
-    error = where + ": no output rate to synthesise at";
+    error = "recipe " + in_quotes(recipe) + ": no output rate to synthesise at";
     return false;
   }
-  if (words.empty()) {
-    error = where +
-            ": empty; expected \"tone HZ SECONDS\", \"sweep FROM_HZ TO_HZ SECONDS\" or "
-            "\"noise SECONDS\"";
-    return false;
-  }
-  const std::string_view kind = words[0];
-  const char* form = kind == "tone"    ? "tone HZ SECONDS"
-                     : kind == "sweep" ? "sweep FROM_HZ TO_HZ SECONDS"
-                     : kind == "noise" ? "noise SECONDS"
-                                       : nullptr;
-  if (!form) {
-    error = where + ": unknown kind " + in_quotes(kind) + "; expected tone, sweep or noise";
-    return false;
-  }
-  const size_t wanted = kind == "tone" ? 2 : kind == "sweep" ? 3 : 1;
-  float n[3] = {0.0f, 0.0f, 0.0f};
-  bool ok = words.size() == wanted + 1;
-  for (size_t i = 0; ok && i < wanted; ++i) ok = number_of(words[i + 1], n[i]);
-  if (!ok) {
-    error = where + ": expected \"" + form + "\"";
-    return false;
-  }
-  const float seconds = n[wanted - 1];
-  if (!(seconds > 0.0f && seconds <= kMaxRecipeSeconds)) {
-    error = where + ": the length must be more than 0 and at most 60 seconds";
-    return false;
-  }
-  for (size_t i = 0; i + 1 < wanted; ++i) {
-    if (!(n[i] >= kMinHz && n[i] <= kMaxHz)) {
-      error = where + ": a pitch must be from 20 to 20000 Hz";
-      return false;
-    }
-  }
-  if (kind == "tone") {
-    synth_sine(n[0], n[0], seconds, rate, out);
-  } else if (kind == "sweep") {
-    synth_sine(n[0], n[1], seconds, rate, out);
+  SoundRecipe parsed;
+  if (!parse_sound_recipe(recipe, parsed, error)) return false;
+  if (parsed.kind == SoundRecipe::Kind::Noise) {
+    synth_noise(parsed.seconds, rate, out);
   } else {
-    synth_noise(seconds, rate, out);
+    synth_sine(parsed.from_hz, parsed.to_hz, parsed.seconds, rate, out);
   }
   if (out.samples.empty()) {
-    error = where + ": too short to hold a sample";
+    error = "recipe " + in_quotes(recipe) + ": too short to hold a sample";
     return false;
   }
   return true;

@@ -623,6 +623,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"sounds.json", R"({"click": {"file": "../click.wav"}})"}},
                   {"sounds.json: sound \"click\": file: path \"../click.wav\" leaves the content "
                    "folder"}},
+        BadFolder{"sound_recipe_unknown",
+                  {{"build.json", kGoodBuild},
+                   {"sounds.json", R"({"hum": {"recipe": "square 440 0.2"}})"}},
+                  {"sounds.json: sound \"hum\": recipe \"square 440 0.2\": unknown kind "
+                   "\"square\"; expected tone, sweep or noise"}},
+        BadFolder{"sound_file_not_wav",
+                  {{"build.json", kGoodBuild},
+                   {"click.wav", "not a sound at all"},
+                   {"sounds.json", R"({"click": {"file": "click.wav"}})"}},
+                  {"sounds.json: sound \"click\": file: \"click.wav\" is not a WAV file"}},
         BadFolder{"clip_wrap_unknown",
                   {{"build.json", kGoodBuild}, {"clips.json", R"({"Walk": {"wrap": "pingpong"}})"}},
                   {"clips.json: clip \"Walk\": wrap: expected \"once\" or \"loop\", found "
@@ -634,5 +644,60 @@ INSTANTIATE_TEST_SUITE_P(
                   {"meshes.json: mesh \"tri\": indices[2]: expected a vertex number from 0 to 2, "
                    "found 3"}}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A mono 16-bit PCM WAV of `frames` silent samples at `rate`.
+std::string silent_wav(uint32_t rate, uint32_t frames) {
+  std::string out;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(static_cast<char>(v));
+    out.push_back(static_cast<char>(v >> 8));
+  };
+  const uint32_t data = frames * 2;
+  out += "RIFF";
+  u32(36 + data);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out += "data";
+  u32(data);
+  out.append(data, '\0');
+  return out;
+}
+
+TEST(ContentSounds, LengthsComeFromTheClipUnlessContentGivesOne) {
+  ScratchFolder folder("sound_lengths");
+  folder.write("build.json", kGoodBuild);
+  folder.write("scenes/a.json", R"({"objects": []})");
+  folder.write("click.wav", silent_wav(22050, 11025));
+  folder.write("cut.wav", silent_wav(22050, 22050).substr(0, 1000));
+  folder.write("sounds.json", R"({"click": {"file": "click.wav"},
+                                  "short": {"file": "click.wav", "length": 0.1},
+                                  "beep": {"recipe": "sweep 200 400 0.75"}})");
+  World world;
+  std::string error;
+  ASSERT_TRUE(engine::content::load_content_folder(world, folder.root(), error)) << error;
+  EXPECT_FLOAT_EQ(world.assets().sound("click")->length, 0.5f);
+  EXPECT_FLOAT_EQ(world.assets().sound("short")->length, 0.1f);
+  EXPECT_FLOAT_EQ(world.assets().sound("beep")->length, 0.75f);
+
+  // A clip cut short by a failed copy is refused by name, not played as a shorter sound.
+  folder.write("sounds.json", R"({"cut": {"file": "cut.wav"}})");
+  World again;
+  EXPECT_FALSE(engine::content::load_content_folder(again, folder.root(), error));
+  EXPECT_NE(error.find("sound \"cut\": file: \"cut.wav\" is truncated"), std::string::npos)
+      << error;
+}
 
 }  // namespace
