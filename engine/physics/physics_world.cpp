@@ -117,6 +117,17 @@ const btManifoldPoint* deepest(const btPersistentManifold& m) {
   return best;
 }
 
+// The first point of a manifold at which the two overlap, or null. Touching is not
+// overlapping: a volume counts what is inside it. The points of one manifold all name the same
+// parts of the two objects (a compound's children meet through manifolds of their own).
+const btManifoldPoint* first_inside(const btPersistentManifold& m) {
+  for (int i = 0; i < m.getNumContacts(); ++i) {
+    const btManifoldPoint& p = m.getContactPoint(i);
+    if (p.getDistance() < 0.0f) return &p;
+  }
+  return nullptr;
+}
+
 template <class T>
 void swap_erase(std::vector<T*>& v, T* x) {
   for (size_t i = 0; i < v.size(); ++i) {
@@ -1435,9 +1446,8 @@ void PhysicsWorld::report_volume_events() {
   volume_seen_.clear();
   for (btPersistentManifold* m : volume_manifolds_) {
     VolumeSeen seen{0, 0, nullptr, nullptr, m};
-    const btManifoldPoint* p = deepest(*m);
-    // Touching is not overlapping: a volume counts what is inside it.
-    if (p && p->getDistance() < 0.0f) {
+    const btManifoldPoint* p = first_inside(*m);
+    if (p) {
       ColliderState* a = collider_of(m->getBody0(), p->m_index0);
       ColliderState* b = collider_of(m->getBody1(), p->m_index1);
       if (a && b && a != b) {
