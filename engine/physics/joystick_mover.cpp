@@ -15,6 +15,9 @@ void JoystickMover::describe(TypeBuilder<JoystickMover>& t) {
 }
 
 Camera* JoystickMover::find_live_camera() {
+  // The first camera of the scene is nearly always the live one, and finding it stops there.
+  Camera* first = world().find_single<Camera>();
+  if (!first || first->enabled()) return first;
   cameras_.clear();
   world().find_all(cameras_);
   for (Camera* c : cameras_) {
