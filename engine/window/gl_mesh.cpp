@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/constants.hpp>
+#include <utility>
 
 namespace engine::window {
 namespace {
@@ -116,6 +117,22 @@ void build_triangles(const Mesh& mesh, std::vector<Vertex>& v, std::vector<uint3
   }
 }
 
+// Turns every triangle so that its corners run counter-clockwise seen from outside, the side
+// its vertex normals face.
+void wind_outward(const std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    const Vec3& a = v[idx[t]].position;
+    const Vec3& b = v[idx[t + 1]].position;
+    const Vec3& c = v[idx[t + 2]].position;
+    const Vec3 outward = v[idx[t]].normal + v[idx[t + 1]].normal + v[idx[t + 2]].normal;
+    if (glm::dot(glm::cross(b - a, c - a), outward) < 0.0f) std::swap(idx[t + 1], idx[t + 2]);
+  }
+}
+
+bool is_closed_primitive(const Mesh& mesh) {
+  return mesh.vertices.empty() && mesh.primitive != "plane" && !mesh.primitive.empty();
+}
+
 }  // namespace
 
 void GlMeshes::build(const Mesh& mesh, std::vector<Vertex>& vertices,
@@ -135,6 +152,7 @@ void GlMeshes::build(const Mesh& mesh, std::vector<Vertex>& vertices,
   } else if (mesh.primitive == "plane") {
     build_plane(vertices, indices);
   }
+  if (mesh.vertices.empty()) wind_outward(vertices, indices);
 }
 
 GlMeshes::GlMeshes() {
@@ -168,6 +186,7 @@ void GlMeshes::add(const Mesh& mesh) {
   r.first_index = static_cast<uint32_t>(indices_.size());
   r.index_count = static_cast<uint32_t>(idx.size());
   for (const Vertex& x : v) r.radius = std::max(r.radius, glm::length(x.position));
+  r.closed = is_closed_primitive(mesh) && !idx.empty();
   vertices_.insert(vertices_.end(), v.begin(), v.end());
   indices_.insert(indices_.end(), idx.begin(), idx.end());
   ranges_[&mesh] = r;

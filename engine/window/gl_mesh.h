@@ -22,6 +22,9 @@ class GlMeshes {
     uint32_t first_index = 0;
     uint32_t index_count = 0;
     float radius = 0.0f;  // of a sphere round the origin that holds the mesh, for culling
+    // A closed primitive, every triangle wound so that cross(b - a, c - a) points outward: its
+    // back faces can be skipped. Content meshes make no such promise and are drawn two-sided.
+    bool closed = false;
   };
 
   GlMeshes();
@@ -45,7 +48,8 @@ class GlMeshes {
     Vec3 normal;
   };
   // The triangles a mesh is drawn with (positions with normals, three indices a triangle);
-  // public so that tests can check the shapes without a graphics card.
+  // public so that tests can check the shapes without a graphics card. Primitives come wound
+  // outward (see Range::closed).
   static void build(const Mesh& mesh, std::vector<Vertex>& vertices,
                     std::vector<uint32_t>& indices);
 

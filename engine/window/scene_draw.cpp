@@ -180,6 +180,7 @@ SceneDrawer::SceneDrawer(World& world) : world_(world) {
   // Room for a busy scene, so that play does not grow the lists.
   renderers_.reserve(2048);
   items_.reserve(2048);
+  solid_.reserve(2048);
   blended_.reserve(256);
 }
 
@@ -228,6 +229,7 @@ void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
     item.radius = item.range->radius * scale;
     item.depth = glm::dot(item.centre - eye, forward);
     item.blended = item.color.a < 0.999f;
+    item.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
     // A see-through surface (glass, water, a trigger's marker) lets the sun through.
     item.casts = r->cast_shadows && !item.blended;
     items_.push_back(item);
@@ -339,22 +341,40 @@ void SceneDrawer::draw(int width, int height) {
   Vec4 planes[6];
   frustum_planes(view_projection, planes);
   blended_.clear();
+  // Outward-wound triangles show clockwise on screen: the projection keeps our left-handed
+  // axes (x right, y up, z into the screen).
+  bool culling = false;
+  GLenum front = GL_CW;
+  glFrontFace(front);
   auto draw_item = [&](const Item& item) {
+    const bool cull = item.range->closed;
+    if (cull != culling) {
+      cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+      culling = cull;
+    }
+    const GLenum want = item.mirrored ? GL_CCW : GL_CW;
+    if (cull && want != front) {
+      glFrontFace(want);
+      front = want;
+    }
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(lit_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
     glUniform4fv(lit_.color, 1, glm::value_ptr(item.color));
     GlMeshes::draw(*item.range);
   };
+  // Solid things near to far, so that the depth test spares the shading of what is hidden
+  // (the software renderer pays for every shaded pixel); see-through ones far to near after.
+  solid_.clear();
   for (const Item& item : items_) {
     if (!sphere_inside(planes, item.centre, item.radius)) continue;
     ++stats_.drawn;
-    if (item.blended) {
-      blended_.push_back(&item);
-      continue;
-    }
-    draw_item(item);
+    (item.blended ? blended_ : solid_).push_back(&item);
   }
+  std::sort(solid_.begin(), solid_.end(), [](const Item* a, const Item* b) {
+    return a->depth - a->radius < b->depth - b->radius;
+  });
+  for (const Item* item : solid_) draw_item(*item);
   stats_.transparent = static_cast<int>(blended_.size());
   if (!blended_.empty()) {
     std::sort(blended_.begin(), blended_.end(),
@@ -366,6 +386,8 @@ void SceneDrawer::draw(int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glBindVertexArray(0);
   glUseProgram(0);
 }

@@ -55,6 +55,7 @@ class SceneDrawer {
     float depth;  // along the camera's forward, for blending far to near
     bool casts;
     bool blended;
+    bool mirrored;  // a negative scale turns the winding over
   };
   struct Program {
     uint32_t id = 0;
@@ -75,6 +76,7 @@ class SceneDrawer {
   int shadow_size_ = 0;
   std::vector<Renderer*> renderers_;
   std::vector<Item> items_;
+  std::vector<const Item*> solid_;
   std::vector<const Item*> blended_;
   Stats stats_;
 };

@@ -41,7 +41,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((w->video_driver_ == "offscreen" || w->video_driver_ == "dummy") &&
       !(asked && w->video_driver_ == asked)) {
-    error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    const char* display = SDL_getenv("DISPLAY");
+    error = display ? std::string("cannot open a window: the display \"") + display +
+                          "\" does not answer"
+                    : "cannot open a window: there is no display";
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -1,6 +1,7 @@
 // The 3D scene as the live camera sees it: meshes, material colours, the far clip, shadows and
 // what is not drawn. Each test draws into a hidden window and reads the frame back.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,14 @@ TEST_P(PrimitiveShape, HasTheUnitSizeOfItsColliderAndWholeTriangles) {
         << c.primitive << " axis " << axis;
   }
   for (const auto& x : v) EXPECT_NEAR(glm::length(x.normal), 1.0f, 1e-4f) << c.primitive;
+  // Wound outward, so that back faces can be skipped: every shape is convex round its centre.
+  if (std::string(c.primitive) == "plane") return;
+  for (size_t t = 0; t < idx.size(); t += 3) {
+    const Vec3 a = v[idx[t]].position, b = v[idx[t + 1]].position, d = v[idx[t + 2]].position;
+    const Vec3 n = glm::cross(b - a, d - a);
+    if (glm::length(n) < 1e-9f) continue;  // a pole's sliver
+    ASSERT_GT(glm::dot(n, (a + b + d) / 3.0f), 0.0f) << c.primitive << " triangle " << t / 3;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Primitives, PrimitiveShape,
@@ -91,6 +100,23 @@ TEST(TriangleMesh, IsDrawnFacetedWithTheFaceNormalOnEveryCorner) {
 }
 
 // ---- drawing -------------------------------------------------------------------------------
+
+// Keeps SDL's video up for the whole suite. Each window of a test would otherwise connect to the
+// X server anew right after the last one let go, which a busy virtual display now and then
+// refuses.
+class KeepVideo : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (std::getenv("DISPLAY")) held_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  void TearDown() override {
+    if (held_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+ private:
+  bool held_ = false;
+};
+const auto* const kKeepVideo = ::testing::AddGlobalTestEnvironment(new KeepVideo);
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
@@ -207,6 +233,21 @@ TEST_F(SceneDrawTest, TheRightOfTheWorldIsTheRightOfTheScreen) {
   const Rgb right = rgb_of(p, kWidth / 2 + 50, kHeight / 2);
   EXPECT_GT(left.r, left.g * 3);
   EXPECT_LT(std::abs(right.r - right.g), 10);
+}
+
+TEST_F(SceneDrawTest, ClosedPrimitivesShowOnlyTheirOutsides) {
+  // A camera inside a box sees out of it; the box in front still shows its near side.
+  add("Around", "box", "grey", {0.0f, 1.0f, -5.0f}, Vec3(2.0f));
+  Renderer& ahead = add("Ahead", "box", "red", {0.0f, 1.0f, 0.0f}, Vec3(2.0f));
+  add("Inside", "box", "grey", {0.0f, 1.0f, 0.0f}, Vec3(0.5f));  // hidden while the near side shows
+  Picture p = frame();
+  EXPECT_TRUE(near_colour(rgb_of(p, 4, 4), SceneDrawer::kSkyColor));
+  EXPECT_GT(rgb_of(p, kWidth / 2, kHeight / 2).r, 80);
+  // Turned inside out by a negative scale, it still shows its outside.
+  ahead.object().set_local_scale({-2.0f, 2.0f, 2.0f});
+  p = frame();
+  EXPECT_GT(rgb_of(p, kWidth / 2, kHeight / 2).r, 80);
+  EXPECT_TRUE(near_colour(rgb_of(p, 4, 4), SceneDrawer::kSkyColor));
 }
 
 TEST_F(SceneDrawTest, NothingPastTheFarClipIsDrawn) {

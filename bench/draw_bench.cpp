@@ -1,0 +1,123 @@
+// Level 1 in a 1280 x 720 window, as a player sees it: the rat walking in circles in the kitchen
+// with the play camera, the HUD and the stick on screen. Each frame is timed in two parts in the
+// same process: the world's step (what a headless frame costs) and the drawing (the scene with
+// its shadows, the interface, the picture shown; glFinish waits for the renderer to finish).
+// Run on a display, e.g. under Xvfb with Mesa's software renderer:
+//
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/bench/draw_bench
+//
+// Counters: frame_ms (step + drawing), step_ms, draw_ms, fps (1000 / frame_ms) and draw_share
+// (draw_ms / frame_ms). The target is 60 frames a second.
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "destruction/register_destruction_components.h"
+#include "engine/content/loader.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/register_engine_components.h"
+#include "engine/store/key_value_store.h"
+#include "engine/window/interface_draw.h"
+#include "engine/window/scene_draw.h"
+#include "engine/window/window.h"
+#include "game/register_game_components.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60.0;
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void BM_Level1Frame(benchmark::State& state) {
+  const bool shadows = state.range(0) != 0;
+  engine::Log::set_echo(false);
+  engine::Registry& registry = engine::Registry::global();
+  engine::register_engine_components(registry);
+  game::register_game_components(registry);
+  destruction::register_destruction_components(registry);
+
+  engine::window::WindowOptions options;
+  options.vsync = false;
+  std::string error;
+  auto window = engine::window::Window::open(options, error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+
+  auto world = std::make_unique<engine::World>(registry);
+  if (!engine::content::load_content_folder(*world, DRAW_BENCH_CONTENT_DIR, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const auto data = std::filesystem::temp_directory_path() / "ratgame_draw_bench";
+  std::filesystem::remove_all(data);
+  engine::KeyValueStore store(engine::store_file_in(data));
+  world->set_store(&store);
+  auto scene = std::make_unique<engine::window::SceneDrawer>(*world);
+  auto interface = std::make_unique<engine::window::InterfaceDrawer>(*world);
+  world->load_scene_now(*world->find_scene(1));
+  world->platform().graphics.shadows = shadows;
+
+  // Past the intro and the briefing, into play.
+  std::vector<app::ScriptCommand> commands;
+  app::parse_script("wait 10.1s\nclick StartButton\nwait 0.5s\n", commands, error);
+  app::ScriptRunner runner(std::move(commands));
+  runner.set_echo(false);
+  while (runner.before_frame(*world) == app::ScriptRunner::Status::Running) {
+    world->step_frame(kFrame);
+  }
+  // The stick held to one side: the rat walks in circles, so the camera keeps moving.
+  world->input().set_axis("Horizontal", 1.0f);
+  world->input().set_axis("Vertical", 0.6f);
+
+  double step_total = 0.0, draw_total = 0.0;
+  for (auto _ : state) {
+    window->begin_frame(interface.get());
+    world->input().set_axis("Horizontal", 1.0f);
+    world->input().set_axis("Vertical", 0.6f);
+    const auto t0 = Clock::now();
+    world->step_frame(kFrame);
+    step_total += ms_since(t0);
+    const auto t1 = Clock::now();
+    window->end_frame(scene.get(), interface.get());
+    glFinish();
+    draw_total += ms_since(t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double step_ms = step_total / n, draw_ms = draw_total / n;
+  state.counters["step_ms"] = step_ms;
+  state.counters["draw_ms"] = draw_ms;
+  state.counters["frame_ms"] = step_ms + draw_ms;
+  state.counters["fps"] = 1000.0 / (step_ms + draw_ms);
+  state.counters["draw_share"] = draw_ms / (step_ms + draw_ms);
+  state.counters["drawn_renderers"] = scene->stats().drawn;
+  state.SetLabel(window->renderer_name());
+
+  interface.reset();
+  scene.reset();
+  world.reset();
+  window.reset();
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_Level1Frame)
+    ->ArgName("shadows")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();
