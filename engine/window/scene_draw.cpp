@@ -20,7 +20,7 @@ namespace {
 constexpr Vec4 kMissingMaterial{1.0f, 0.0f, 1.0f, 1.0f};
 // Shadows cover this much of the view, from the camera outward; beyond it things are unshadowed
 // (the levels are rooms, so this reaches every wall the camera sees).
-constexpr float kShadowReach = 15.0f;
+constexpr float kShadowReach = 12.0f;
 // Casters behind the shadowed region (toward the sun) still throw shadows into it.
 constexpr float kShadowDepthMargin = 25.0f;
 
@@ -247,7 +247,7 @@ void SceneDrawer::draw_shadow_map(const Mat4& light_matrix) {
   glUseProgram(depth_.id);
   glUniformMatrix4fv(depth_.view_projection, 1, GL_FALSE, glm::value_ptr(light_matrix));
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
+  glPolygonOffset(2.5f, 4.0f);
   for (const Item& item : items_) {
     if (!item.casts || !sphere_inside(planes, item.centre, item.radius)) continue;
     glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(item.model));
