@@ -6,15 +6,21 @@
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/bench/draw_bench
 //
-// Counters: frame_ms (step + drawing), step_ms, draw_ms, fps (1000 / frame_ms) and draw_share
-// (draw_ms / frame_ms). The target is 60 frames a second.
+// Counters: frame_ms (step + drawing), step_ms, draw_ms, fps (1000 / frame_ms), draw_share
+// (draw_ms / frame_ms) and draw_allocations_per_frame (operator new calls made by the drawing,
+// counted by replacing the global operator new in this binary; on Mesa's software renderer these
+// are the driver's LLVM compiling shader variants as new states appear, none of them ours). The
+// target is 60 frames a second.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,38 @@
 #include "engine/window/scene_draw.h"
 #include "engine/window/window.h"
 #include "game/register_game_components.h"
+
+namespace {
+
+std::atomic<uint64_t> g_new_calls{0};
+
+void* counted_malloc(size_t size) {
+  g_new_calls.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  return counted_malloc(size);
+}
+void* operator new[](size_t size) {
+  return counted_malloc(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -83,6 +121,7 @@ void BM_Level1Frame(benchmark::State& state) {
   world->input().set_axis("Vertical", 0.6f);
 
   double step_total = 0.0, draw_total = 0.0;
+  uint64_t draw_allocations = 0;
   for (auto _ : state) {
     window->begin_frame(interface.get());
     world->input().set_axis("Horizontal", 1.0f);
@@ -90,10 +129,12 @@ void BM_Level1Frame(benchmark::State& state) {
     const auto t0 = Clock::now();
     world->step_frame(kFrame);
     step_total += ms_since(t0);
+    const uint64_t news = g_new_calls.load(std::memory_order_relaxed);
     const auto t1 = Clock::now();
     window->end_frame(scene.get(), interface.get());
     glFinish();
     draw_total += ms_since(t1);
+    draw_allocations += g_new_calls.load(std::memory_order_relaxed) - news;
   }
   const double n = static_cast<double>(state.iterations());
   const double step_ms = step_total / n, draw_ms = draw_total / n;
@@ -103,6 +144,7 @@ void BM_Level1Frame(benchmark::State& state) {
   state.counters["fps"] = 1000.0 / (step_ms + draw_ms);
   state.counters["draw_share"] = draw_ms / (step_ms + draw_ms);
   state.counters["drawn_renderers"] = scene->stats().drawn;
+  state.counters["draw_allocations_per_frame"] = static_cast<double>(draw_allocations) / n;
   state.SetLabel(window->renderer_name());
 
   interface.reset();
