@@ -21,7 +21,7 @@ void Patrol::describe(TypeBuilder<Patrol>& t) {
       .field("idle_clip", &Patrol::idle_clip);
 }
 
-void Patrol::OnLoad() {
+void Patrol::OnBegin() {
   // Found once: the character's parts do not change while it walks, and a search every frame
   // would walk its children for nothing.
   clips_ = object().get_component_in_children<Animation>(true);

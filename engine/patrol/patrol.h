@@ -41,7 +41,7 @@ class Patrol : public Component {
   bool waiting() const { return waiting_; }
 
  protected:
-  void OnLoad() override;
+  void OnBegin() override;
   void OnEnable() override;
   void OnFrame() override;
 
