@@ -15,7 +15,7 @@ runs=(
 for run in "${runs[@]}"; do
   read -r scene script <<<"$run"
   (cd "$out" && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" \
-     "$build/ratgame" --scene "$scene" --data-dir "$out/data" \
+     "$build/ratgame" --scene "$scene" --step 0.0333333 --data-dir "$out/data" \
      --script "$root/content/scripts/screens/$script" >/dev/null)
 done
 mkdir -p docs/screens

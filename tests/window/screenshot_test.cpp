@@ -131,8 +131,12 @@ class Screens : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // Thirty frames a second of game time: the pictures are the same, and the software renderer
+  // draws half as many frames.
   int play(const std::string& scene, const std::string& script, std::string& out) {
-    return run({"--scene", scene, "--script", kSource + "/content/scripts/screens/" + script}, out);
+    return run({"--scene", scene, "--step", "0.0333333", "--script",
+                kSource + "/content/scripts/screens/" + script},
+               out);
   }
 
   Png picture(const std::string& name) {
