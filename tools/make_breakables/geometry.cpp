@@ -199,6 +199,156 @@ Solid revolved_sector(const Profile& profile, double width_degrees, double y0, d
   return b.build();
 }
 
+Solid shell_cell(const Profile& outer, const std::vector<glm::dvec2>& inner, double a0, double a1,
+                 double y0, double y1) {
+  std::vector<double> heights;
+  for (double y : outer.rings) {
+    if (y >= y0 - kWeld && y <= y1 + kWeld) heights.push_back(y);
+  }
+  // The cavity outline inside the cell, with its own points at the cell's top and bottom when
+  // the cavity reaches them.
+  std::vector<glm::dvec2> wall;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    const glm::dvec2& p = inner[i];
+    if (p.y > y0 + kWeld && p.y < y1 - kWeld) wall.push_back(p);
+    for (double cut : {y0, y1}) {
+      if (i + 1 < inner.size() && inner[i].y <= cut + kWeld && inner[i + 1].y >= cut - kWeld) {
+        const glm::dvec2& q = inner[i + 1];
+        const double t = q.y - p.y > kWeld ? (cut - p.y) / (q.y - p.y) : 0.0;
+        const glm::dvec2 at(p.x + (q.x - p.x) * std::clamp(t, 0.0, 1.0), cut);
+        if (wall.empty() || std::abs(wall.back().y - cut) > kWeld) wall.push_back(at);
+      }
+    }
+  }
+  std::sort(wall.begin(), wall.end(),
+            [](const glm::dvec2& a, const glm::dvec2& b) { return a.y < b.y; });
+
+  const int segments = std::max(1, static_cast<int>(std::lround((a1 - a0) / outer.step_degrees)));
+  auto outer_point = [&](size_t j, int i) {
+    double r = outer.radius(heights[j]);
+    if (r < kPole) r = 0.0;
+    return yawed(glm::dvec3(r, heights[j], 0.0), a0 + (a1 - a0) * i / segments);
+  };
+  auto wall_point = [&](size_t k, double a) {
+    return yawed(glm::dvec3(std::max(0.0, wall[k].x), wall[k].y, 0.0), a);
+  };
+
+  SolidBuilder b;
+  for (size_t j = 0; j + 1 < heights.size(); ++j) {
+    for (int i = 0; i < segments; ++i) {
+      b.triangle(outer_point(j, i), outer_point(j, i + 1), outer_point(j + 1, i + 1));
+      b.triangle(outer_point(j, i), outer_point(j + 1, i + 1), outer_point(j + 1, i));
+    }
+  }
+  for (size_t k = 0; k + 1 < wall.size(); ++k) {
+    b.triangle(wall_point(k, a0), wall_point(k, a1), wall_point(k + 1, a1));
+    b.triangle(wall_point(k, a0), wall_point(k + 1, a1), wall_point(k + 1, a0));
+  }
+  // The flat ends where the cavity reaches them (a tip has none), each fanned from a wall corner.
+  const size_t last = heights.size() - 1;
+  if (!wall.empty() && std::abs(wall.front().y - y0) < kWeld) {
+    for (int i = 0; i < segments; ++i) {
+      b.triangle(wall_point(0, a0), outer_point(0, i), outer_point(0, i + 1));
+    }
+    b.triangle(wall_point(0, a0), outer_point(0, segments), wall_point(0, a1));
+  }
+  if (!wall.empty() && std::abs(wall.back().y - y1) < kWeld) {
+    const size_t k = wall.size() - 1;
+    for (int i = 0; i < segments; ++i) {
+      b.triangle(wall_point(k, a0), outer_point(last, i), outer_point(last, i + 1));
+    }
+    b.triangle(wall_point(k, a0), outer_point(last, segments), wall_point(k, a1));
+  }
+  // The two cut faces in the planes through the axis: the outline round the profile up and
+  // down the cavity wall (or the axis where the piece is solid), fanned from its first corner.
+  for (int side : {0, 1}) {
+    const double a = side == 0 ? a0 : a1;
+    std::vector<glm::dvec3> outline;
+    for (size_t j = 0; j < heights.size(); ++j) outline.push_back(outer_point(j, side * segments));
+    for (size_t k = wall.size(); k-- > 0;) outline.push_back(wall_point(k, a));
+    if (wall.empty() || wall.front().y > y0 + kWeld) {
+      outline.push_back(glm::dvec3(0.0, wall.empty() ? y1 : wall.front().y, 0.0));
+      outline.push_back(glm::dvec3(0.0, y0, 0.0));
+    }
+    if (!wall.empty() && wall.back().y < y1 - kWeld) {
+      // A tip above the cavity: the axis from the top of the profile down to the cavity.
+      outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(heights.size()),
+                     glm::dvec3(0.0, y1, 0.0));
+    }
+    for (size_t i = 1; i + 1 < outline.size(); ++i) {
+      b.triangle(outline[0], outline[i], outline[i + 1]);
+    }
+  }
+  return b.build();
+}
+
+Solid prism(const std::vector<glm::dvec2>& xz, double y0, double y1) {
+  SolidBuilder b;
+  const size_t n = xz.size();
+  auto at = [&](size_t i, double y) { return glm::dvec3(xz[i % n].x, y, xz[i % n].y); };
+  for (size_t i = 0; i < n; ++i) {
+    b.triangle(at(i, y0), at(i + 1, y0), at(i + 1, y1));
+    b.triangle(at(i, y0), at(i + 1, y1), at(i, y1));
+  }
+  for (size_t i = 1; i + 1 < n; ++i) {
+    b.triangle(at(0, y0), at(i, y0), at(i + 1, y0));
+    b.triangle(at(0, y1), at(i, y1), at(i + 1, y1));
+  }
+  return b.build();
+}
+
+std::vector<glm::dvec2> clipped(const std::vector<glm::dvec2>& poly, int axis, double lo,
+                                double hi) {
+  std::vector<glm::dvec2> out = poly;
+  for (int bound : {0, 1}) {
+    const double limit = bound == 0 ? lo : hi;
+    auto inside = [&](const glm::dvec2& p) {
+      return bound == 0 ? p[axis] >= limit : p[axis] <= limit;
+    };
+    std::vector<glm::dvec2> in = std::move(out);
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      const glm::dvec2& p = in[i];
+      const glm::dvec2& q = in[(i + 1) % in.size()];
+      if (inside(p)) out.push_back(p);
+      if (inside(p) != inside(q)) {
+        const double t = (limit - p[axis]) / (q[axis] - p[axis]);
+        glm::dvec2 cut = p + (q - p) * t;
+        cut[axis] = limit;
+        out.push_back(cut);
+      }
+    }
+  }
+  return out;
+}
+
+double area(const std::vector<glm::dvec2>& poly) {
+  double twice = 0.0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const glm::dvec2& p = poly[i];
+    const glm::dvec2& q = poly[(i + 1) % poly.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  return std::abs(twice) / 2.0;
+}
+
+double volume(const std::vector<Solid>& parts) {
+  double v = 0.0;
+  for (const Solid& s : parts) v += volume(s);
+  return v;
+}
+
+glm::dvec3 centroid(const std::vector<Solid>& parts) {
+  double total = 0.0;
+  glm::dvec3 moment(0.0);
+  for (const Solid& s : parts) {
+    const double v = volume(s);
+    total += v;
+    moment += v * centroid(s);
+  }
+  return total > 0.0 ? moment / total : moment;
+}
+
 Solid box_solid(const glm::dvec3& lo, const glm::dvec3& hi) {
   auto corner = [&](int i) {
     return glm::dvec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
