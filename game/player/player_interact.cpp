@@ -1,5 +1,6 @@
 #include "game/player/player_interact.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -13,6 +14,7 @@
 #include "game/level/gameplay.h"
 #include "game/level/object_switch.h"
 #include "game/level/progress_keys.h"
+#include "game/player/door_script.h"
 
 namespace game {
 namespace {
@@ -276,14 +278,43 @@ void player_interact::knock_glass(engine::Object& glass) {
   world().destroy(glass, kCrockeryTime);
 }
 
-// Doors are read and told through their own component, which comes with the doors. Until it is
-// part of the game the rat's door volumes leave the door controls as they are; door_controls()
-// holds the table this rule will apply.
-void player_interact::stay_at_door(engine::Object& /*volume*/, DoorSide /*side*/) {}
+// The door controls follow the door's position while the rat stands on one of its sides and is
+// at the door; elsewhere in a side volume (the door's own trigger not reached) only the side
+// flag is cleared and the controls keep their state.
+void player_interact::stay_at_door(engine::Object& volume, DoorSide side) {
+  door_script* door = door_of(volume);
+  if (door == nullptr) return;
+  int32_t& on_side = side == DoorSide::In ? door->in_door : door->out_door;
+  if (door->player_door != 1) {
+    on_side = 0;
+    return;
+  }
+  on_side = 1;
+  const DoorControls controls = door_controls(door->door_pos, side);
+  if (!controls.known) return;
+  activate(open_door, controls.open);
+  activate(close_door, controls.close);
+}
 
-void player_interact::leave_door(engine::Object& /*volume*/, DoorSide /*side*/) {
+void player_interact::leave_door(engine::Object& volume, DoorSide side) {
   activate(open_door, false);
   activate(close_door, false);
+  if (door_script* door = door_of(volume)) {
+    (side == DoorSide::In ? door->in_door : door->out_door) = 0;
+  }
+}
+
+// Every door volume belongs to a door on itself or a parent; one that does not is a content
+// fault, said once per volume.
+door_script* player_interact::door_of(engine::Object& volume) {
+  if (door_script* door = volume.get_component_in_parent<door_script>()) return door;
+  const engine::Handle<engine::Object> h(&volume);
+  if (std::find(doorless_logged_.begin(), doorless_logged_.end(), h) == doorless_logged_.end()) {
+    doorless_logged_.push_back(h);
+    engine::log_line("player_interact: door volume \"" + volume.name() + "\" (tag \"" +
+                     volume.tag() + "\") has no door_script on itself or a parent");
+  }
+  return nullptr;
 }
 
 // An item the rat has just taken leaves the scene, which ends its volume; the rat has not walked

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -17,6 +18,7 @@ class Object;
 
 namespace game {
 
+class door_script;
 class gameplay;
 
 // The rat's dealings with the house: every physics step the rat spends inside a tagged trigger
@@ -106,6 +108,7 @@ class player_interact : public engine::Component {
   void knock_glass(engine::Object& glass);
   void stay_at_door(engine::Object& volume, DoorSide side);
   void leave_door(engine::Object& volume, DoorSide side);
+  door_script* door_of(engine::Object& volume);
   bool taken_by_this_pick(const engine::Object& item) const;
   void consume(engine::Object& item);
   void remove_icon(engine::Object& item);
@@ -121,6 +124,7 @@ class player_interact : public engine::Component {
   bool eating_burger_ = false;
   bool eating_apple_ = false;
   bool plate_without_sphere_logged_ = false;
+  std::vector<engine::Handle<engine::Object>> doorless_logged_;  // door volumes without a door
 };
 
 }  // namespace game
