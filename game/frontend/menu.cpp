@@ -48,23 +48,27 @@ void menu::describe(engine::TypeBuilder<menu>& t) {
 
 // --- lifecycle -------------------------------------------------------------------------------
 
-// Made here, the advertising service and the unlock keys cost no allocation in a frame.
+// Made here, the advertising service costs no allocation in the frame of the first request.
 void menu::OnLoad() {
   engine::Advertising::of(world());
+}
+
+void menu::OnBegin() {
+  // The keys are made once, at start, for the buttons the scene gives.
   lock_keys_.clear();
   lock_keys_.reserve(levelbtn.size());
   for (size_t i = 0; i < levelbtn.size(); ++i) {
     lock_keys_.push_back(progress::lock_key(static_cast<int>(i) + 1));
   }
-}
-
-void menu::OnBegin() {
   engine::Advertising::of(world()).show_banner();
   Load_bool = true;
   enable(bg_music, true);
   world().set_time_scale(1.0f);
   main_sound = progress::read(world(), progress::kMainSound);
   player_num = progress::read(world(), progress::kPlayer);
+  // The switch on screen shows what the effects do: left at the scene's volume it would read
+  // "on" on a fresh install while every effect stays silent.
+  if (engine::AudioSource* effects = sound.get()) effects->volume = main_sound != 0 ? 1.0f : 0.0f;
   const int open_on = progress::read(world(), progress::kLevelLoad);
   if (open_on == 0) number = kMainPage;
   if (open_on == 1) number = kLevelList;
