@@ -14,6 +14,7 @@
 #include "game/level/gameplay.h"
 #include "game/level/object_switch.h"
 #include "game/level/progress_keys.h"
+#include "game/npc/animal_attack.h"
 #include "game/player/door_script.h"
 
 namespace game {
@@ -237,10 +238,20 @@ void player_interact::stay_in_water(engine::Object& water) {
   enable(water_drink, false);
 }
 
-// The attack control follows the touched animal's health, which belongs to the hostile animals'
-// component. Until that component is part of the game this rule leaves the control as it is;
-// the exit step already hides it.
-void player_interact::stay_at_enemy(engine::Object& /*animal*/) {}
+// The attack control follows the touched animal's health: a dying animal offers no attack.
+void player_interact::stay_at_enemy(engine::Object& animal) {
+  const Animal_attack* attacker = animal.get_component<Animal_attack>();
+  if (attacker == nullptr) {
+    const engine::Handle<engine::Object> h(&animal);
+    if (std::find(enemy_logged_.begin(), enemy_logged_.end(), h) == enemy_logged_.end()) {
+      enemy_logged_.push_back(h);
+      engine::log_line("player_interact: \"" + animal.name() +
+                       "\" is tagged \"Enemy\" but carries no Animal_attack");
+    }
+    return;
+  }
+  activate(player_attack, attacker->enemyHealth > kAttackableHealth);
+}
 
 void player_interact::stay_at_food(engine::Object& item,
                                    const engine::Handle<engine::Object>& pick_control,

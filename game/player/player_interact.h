@@ -67,6 +67,7 @@ class player_interact : public engine::Component {
   static constexpr float kDrinkPerSecond = 0.25f;
   static constexpr float kWaterLeft = 0.01f;           // a water below this scale on x or z is gone
   static constexpr float kThirstyBurgerDrink = 0.75f;  // level 8: drink needed to take burgers
+  static constexpr float kAttackableHealth = 0.1f;     // an animal at or below it offers no attack
   static constexpr double kEatTime = 1.0;
   static constexpr double kTearTime = 2.0;
   static constexpr double kCrockeryTime = 2.0;
@@ -125,6 +126,7 @@ class player_interact : public engine::Component {
   bool eating_apple_ = false;
   bool plate_without_sphere_logged_ = false;
   std::vector<engine::Handle<engine::Object>> doorless_logged_;  // door volumes without a door
+  std::vector<engine::Handle<engine::Object>> enemy_logged_;     // animals without Animal_attack
 };
 
 }  // namespace game
