@@ -177,7 +177,18 @@ struct Cascade {
   uint64_t bullet_allocations = 0;
   int frames = 0;
   int debris = 0;
+  // The most broadphase pairs Bullet held after any frame of the cascade: pieces whose boxes
+  // overlap cost a pair each, and every pair past the pools' sizes costs heap.
+  int most_pairs = 0;
 };
+
+int broadphase_pairs(engine::World& world) {
+  return engine::PhysicsWorld::of(world)
+      .bullet()
+      .getBroadphase()
+      ->getOverlappingPairCache()
+      ->getNumOverlappingPairs();
+}
 
 // Breaks all 20 in one frame and runs frames until the last level-2 piece has let its debris go.
 Cascade break_all_down(BarrelRoom& room) {
@@ -195,6 +206,7 @@ Cascade break_all_down(BarrelRoom& room) {
       c.busiest_frame_index = f;
     }
     ++c.frames;
+    c.most_pairs = std::max(c.most_pairs, broadphase_pairs(room.world()));
     c.debris = room.loose_debris();
   }
   c.news = g_new_calls.load() - news;
@@ -222,6 +234,7 @@ void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
     state.SetIterationTime(c.busiest_frame);
     sum.busiest_frame = std::max(sum.busiest_frame, c.busiest_frame);
     sum.busiest_frame_index = c.busiest_frame_index;
+    sum.most_pairs = std::max(sum.most_pairs, c.most_pairs);
     // The physics step after the last break is the first to collide every piece of debris; it
     // is outside the window counted above, but a player sees it. At 60 frames a second against
     // 0.02 s steps, one of the next two frames steps.
@@ -242,6 +255,7 @@ void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
   state.counters["busiest_frame_ms"] = sum.busiest_frame * 1e3;
   state.counters["busiest_frame_index"] = sum.busiest_frame_index;
   state.counters["frame_after_last_break_ms"] = after_ms;
+  state.counters["most_pairs"] = sum.most_pairs;
 }
 
 // A raw Bullet world with one body for each loose piece of the room, as it lies now: the same
@@ -366,6 +380,7 @@ void BM_LooseSteadyFrame(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["loose_bodies"] = static_cast<double>(raw.body_count() - 1);
+  state.counters["loose_pairs"] = broadphase_pairs(room.world());
   state.counters["raw_bullet_us"] = theirs * 1e6 / n;
   state.counters["ratio_to_raw"] = theirs > 0.0 ? ours / theirs : 0.0;
   state.counters["news_per_frame"] = static_cast<double>(g_new_calls.load() - news - raw_news) / n;
