@@ -45,12 +45,13 @@ void door_hinge::describe(engine::TypeBuilder<door_hinge>& t) {
       .field("in_open_yaw", &door_hinge::in_open_yaw)
       .field("out_open_yaw", &door_hinge::out_open_yaw)
       .field("open_yaw", &door_hinge::open_yaw)
-      .field("turn_speed", &door_hinge::turn_speed);
+      .field("turn_speed", &door_hinge::turn_speed)
+      .field("yaw", &door_hinge::yaw);
 }
 
 void door_hinge::OnBegin() {
   closed_rotation_ = object().local_rotation();
-  yaw_ = 0.0f;
+  yaw = 0.0f;
   clip_ = -1;
   if (!clips && !animator) clips = object().get_component_in_parent<engine::Animation>();
   if (!clips && !animator) {
@@ -97,35 +98,35 @@ void door_hinge::follow_clips(engine::Animation& player) {
   };
   if (lead < 0) {
     // The clip ran out between two frames: it leaves the leaf at its end pose.
-    if (clip_ >= 0) yaw_ = end_yaw(clip_);
+    if (clip_ >= 0) yaw = end_yaw(clip_);
     clip_ = -1;
     return;
   }
   if (lead != clip_) {
     if (clip_ >= 0 && !player.is_playing(kDoorClips[clip_].name)) {
-      yaw_ = end_yaw(clip_);
+      yaw = end_yaw(clip_);
     }
     clip_ = lead;
-    clip_from_yaw_ = yaw_;
+    clip_from_yaw_ = yaw;
   }
   const char* name = kDoorClips[lead].name;
   const float length = player.length(name);
   const float t = length > 0.0f ? std::clamp(player.time(name) / length, 0.0f, 1.0f) : 1.0f;
-  yaw_ = clip_from_yaw_ + (end_yaw(lead) - clip_from_yaw_) * t;
+  yaw = clip_from_yaw_ + (end_yaw(lead) - clip_from_yaw_) * t;
 }
 
 void door_hinge::follow_animator(const engine::Animator& driver) {
   const float target = driver.get_bool("IsOpen") ? open_yaw : 0.0f;
   const float step = std::max(turn_speed, 0.0f) * world().time().frame_time;
-  if (std::fabs(target - yaw_) <= step) {
-    yaw_ = target;
+  if (std::fabs(target - yaw) <= step) {
+    yaw = target;
   } else {
-    yaw_ += target > yaw_ ? step : -step;
+    yaw += target > yaw ? step : -step;
   }
 }
 
 void door_hinge::pose() {
-  object().set_local_rotation(closed_rotation_ * engine::quat_from_euler({0.0f, yaw_, 0.0f}));
+  object().set_local_rotation(closed_rotation_ * engine::quat_from_euler({0.0f, yaw, 0.0f}));
 }
 
 }  // namespace game

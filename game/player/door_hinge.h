@@ -30,11 +30,9 @@ class door_hinge : public engine::Component {
   float out_open_yaw = 90.0f;  // the leaf's yaw once opened from the out side
   float open_yaw = 90.0f;      // the leaf's yaw while the animator's "IsOpen" is true
   float turn_speed = 180.0f;   // degrees a second, following the animator
+  float yaw = 0.0f;            // the leaf's current yaw; state, 0 at start (the door shut)
 
   static void describe(engine::TypeBuilder<door_hinge>& t);
-
-  // The leaf's current yaw, relative to the closed door.
-  float yaw() const { return yaw_; }
 
  protected:
   void OnBegin() override;
@@ -46,7 +44,6 @@ class door_hinge : public engine::Component {
   void pose();
 
   engine::Quat closed_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  float yaw_ = 0.0f;
   // The door clip that moved the leaf last, by its place in the clip table (-1: none), and the
   // yaw it started from.
   int clip_ = -1;

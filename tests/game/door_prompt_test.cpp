@@ -218,14 +218,14 @@ TEST_F(DoorPromptTest, TheHingeFollowsTheAnimatorAtItsTurningSpeed) {
   frames(2);
   ASSERT_TRUE(is_open());
   run_for(0.4);
-  EXPECT_NEAR(part->yaw(), 40.0f, 2.5f);
+  EXPECT_NEAR(part->yaw, 40.0f, 2.5f);
   run_for(0.6);
-  EXPECT_FLOAT_EQ(part->yaw(), 80.0f);
+  EXPECT_FLOAT_EQ(part->yaw, 80.0f);
   EXPECT_NEAR(hinge.local_euler_angles().y, 80.0f, 1e-3f);
   press_e();
   frames(2);
   run_for(1.0);
-  EXPECT_FLOAT_EQ(part->yaw(), 0.0f);
+  EXPECT_FLOAT_EQ(part->yaw, 0.0f);
 }
 
 }  // namespace

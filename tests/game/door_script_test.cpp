@@ -280,11 +280,11 @@ TEST_F(DoorScriptTest, TheHingeSwingsTheLeafAwayFromTheRatAndBack) {
   stand_in(d, DoorSide::In);
   d.script->door_open();
   run_for(0.5);
-  const float half_way = d.hinge_part->yaw();
+  const float half_way = d.hinge_part->yaw;
   EXPECT_LT(half_way, -20.0f);
   EXPECT_GT(half_way, -70.0f);
   run_for(0.7);
-  EXPECT_FLOAT_EQ(d.hinge_part->yaw(), -90.0f);
+  EXPECT_FLOAT_EQ(d.hinge_part->yaw, -90.0f);
   // The leaf's far end now stands on the out side, next to the hinge.
   const engine::Vec3 far_end = d.hinge->position() + d.hinge->rotation() * engine::Vec3{2, 0, 0};
   EXPECT_NEAR(far_end.x, -1.0f, 1e-3f);
@@ -296,7 +296,7 @@ TEST_F(DoorScriptTest, TheHingeSwingsTheLeafAwayFromTheRatAndBack) {
   stand_in(d, DoorSide::Out);
   d.script->door_close();
   run_for(1.2);
-  EXPECT_FLOAT_EQ(d.hinge_part->yaw(), 0.0f);
+  EXPECT_FLOAT_EQ(d.hinge_part->yaw, 0.0f);
   frames(2);
   ASSERT_TRUE(engine::raycast(world, from, across, 10.0f, &hit));
   EXPECT_EQ(&hit.collider->object(), d.leaf);
@@ -325,7 +325,7 @@ TEST_F(DoorScriptTest, TheHingeTakesEachClipsEndPoseAndHoldsIt) {
       stand_in(d, c.pos_before == 1 ? DoorSide::In : DoorSide::Out);
       d.script->door_open();
       run_for(1.2);
-      ASSERT_FLOAT_EQ(d.hinge_part->yaw(), c.yaw_before);
+      ASSERT_FLOAT_EQ(d.hinge_part->yaw, c.yaw_before);
     }
     stand_in(d, c.side);
     if (c.open) {
@@ -334,9 +334,9 @@ TEST_F(DoorScriptTest, TheHingeTakesEachClipsEndPoseAndHoldsIt) {
       d.script->door_close();
     }
     run_for(1.2);
-    EXPECT_FLOAT_EQ(d.hinge_part->yaw(), c.yaw_after);
+    EXPECT_FLOAT_EQ(d.hinge_part->yaw, c.yaw_after);
     run_for(1.0);
-    EXPECT_FLOAT_EQ(d.hinge_part->yaw(), c.yaw_after);
+    EXPECT_FLOAT_EQ(d.hinge_part->yaw, c.yaw_after);
     world.destroy(*d.door);
     frame();
   }
