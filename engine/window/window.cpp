@@ -114,7 +114,9 @@ Window::~Window() {
   if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // SDL's video stays up until the process ends: quitting it unloads the OpenGL driver, whose
+  // leftovers a leak checker then cannot name, and a window opened again right after would
+  // have to reconnect to the display, which a busy X server now and then refuses.
 }
 
 void Window::resize_frame(int width, int height) {

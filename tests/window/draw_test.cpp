@@ -101,20 +101,15 @@ TEST(TriangleMesh, IsDrawnFacetedWithTheFaceNormalOnEveryCorner) {
 
 // ---- drawing -------------------------------------------------------------------------------
 
-// Keeps SDL's video up for the whole suite. Each window of a test would otherwise connect to the
-// X server anew right after the last one let go, which a busy virtual display now and then
-// refuses.
+// Keeps SDL's video up for the whole suite and past it (as the window itself does): other
+// suites in this binary quit SDL when they finish, and each window of a test would otherwise
+// connect to the X server anew right after the last one let go, which a busy virtual display
+// now and then refuses.
 class KeepVideo : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (std::getenv("DISPLAY")) held_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (std::getenv("DISPLAY")) SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
-  void TearDown() override {
-    if (held_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
- private:
-  bool held_ = false;
 };
 const auto* const kKeepVideo = ::testing::AddGlobalTestEnvironment(new KeepVideo);
 
