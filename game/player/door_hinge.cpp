@@ -51,13 +51,18 @@ void door_hinge::describe(engine::TypeBuilder<door_hinge>& t) {
 
 void door_hinge::OnBegin() {
   closed_rotation_ = object().local_rotation();
-  yaw = 0.0f;
   clip_ = -1;
+  if (!std::isfinite(yaw)) {
+    engine::log_line("door_hinge on \"" + object().name() +
+                     "\": yaw must be a finite number of degrees; the leaf starts shut");
+    yaw = 0.0f;
+  }
   if (!clips && !animator) clips = object().get_component_in_parent<engine::Animation>();
   if (!clips && !animator) {
     engine::log_line("door_hinge on \"" + object().name() +
-                     "\": neither a clip player nor an animator drives it; the leaf stays shut");
+                     "\": neither a clip player nor an animator drives it; the leaf stays put");
   }
+  pose();
 }
 
 void door_hinge::OnLateFrame() {

@@ -21,7 +21,7 @@ namespace game {
 // - an animator: the leaf turns toward `open_yaw` while its bool "IsOpen" is true and back while
 //   it is false, at `turn_speed`.
 // Yaws are degrees about the hinge's up axis, relative to how the hinge stands in the scene
-// (the closed door); positive turns right, as everywhere.
+// (the shut door); positive turns right, as everywhere.
 class door_hinge : public engine::Component {
  public:
   engine::Handle<engine::Animation> clips;  // found on the parents at start when not set
@@ -30,7 +30,9 @@ class door_hinge : public engine::Component {
   float out_open_yaw = 90.0f;  // the leaf's yaw once opened from the out side
   float open_yaw = 90.0f;      // the leaf's yaw while the animator's "IsOpen" is true
   float turn_speed = 180.0f;   // degrees a second, following the animator
-  float yaw = 0.0f;            // the leaf's current yaw; state, 0 at start (the door shut)
+  // The leaf's current yaw. Content sets where it starts: 0 for a shut door, or the open pose
+  // of a door the scene places open (with the door's own position to match).
+  float yaw = 0.0f;
 
   static void describe(engine::TypeBuilder<door_hinge>& t);
 

@@ -342,5 +342,30 @@ TEST_F(DoorScriptTest, TheHingeTakesEachClipsEndPoseAndHoldsIt) {
   }
 }
 
+// A door the scene places open: the leaf stands in its open pose from the start and closes
+// from the other side like any opened door. A yaw that is no number starts it shut instead.
+TEST_F(DoorScriptTest, ADoorPlacedOpenStartsOpenAndABadYawStartsShut) {
+  start_level();
+  DoorObjects d = build_door();
+  d.script->door_pos = door_script::kOpenedFromIn;
+  d.hinge_part->yaw = -90.0f;
+  frame();
+  EXPECT_NEAR(d.hinge->local_euler_angles().y, 270.0f, 1e-3f);
+  stand_in(d, DoorSide::Out);
+  EXPECT_TRUE(close_shown());
+  d.script->door_close();
+  run_for(1.2);
+  EXPECT_FLOAT_EQ(d.hinge_part->yaw, 0.0f);
+  world.destroy(*d.door);
+  frame();
+
+  DoorObjects bad = build_door();
+  bad.hinge_part->yaw = std::nanf("");
+  frame();
+  EXPECT_TRUE(engine::Log::contains("door_hinge on \"Hinge\": yaw must be a finite number"));
+  EXPECT_FLOAT_EQ(bad.hinge_part->yaw, 0.0f);
+  EXPECT_NEAR(bad.hinge->local_euler_angles().y, 0.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace game::test
