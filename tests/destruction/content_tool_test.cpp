@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -199,7 +198,7 @@ struct ReadPiece {
   double mass = 0.0;
   bool active = true;
   std::string tag;
-  std::vector<Solid> parts;         // its colliders' shapes, in the prop's frame
+  Solid solid;                      // in the prop's frame
   glm::dmat4 world;                 // the piece's frame in the prop's frame
   double mesh_centre_offset = 0.0;  // how far its centre of mass is from its origin
   bool convex = true;
@@ -223,42 +222,32 @@ class PropReader {
     EXPECT_NE(body, nullptr) << p.name << " has no rigid body";
     if (body) p.mass = body->value("mass", 1.0);
 
-    std::vector<Solid> local;
-    for (const json& c : components_of(object)) {
-      const std::string type = c.value("type", "");
-      if (type == "MeshCollider") {
-        const std::string name = c.value("mesh", "");
-        EXPECT_TRUE(meshes_.contains(name)) << p.name << ": no mesh " << name;
-        if (!meshes_.contains(name)) return p;
-        Solid part;
-        for (const json& v : meshes_[name]["vertices"]) part.vertices.push_back(vec3_of(v, 0.0));
-        for (const json& i : meshes_[name]["indices"]) part.indices.push_back(i.get<uint32_t>());
-        local.push_back(std::move(part));
-      } else if (type == "BoxCollider") {
-        const glm::dvec3 half = vec3_of(c.value("size", json()), 1.0) / 2.0;
-        local.push_back(breakables::box_solid(-half, half));
-      }
-    }
-    if (local.empty()) {
+    Solid local;
+    if (const json* mesh = component(object, "MeshCollider")) {
+      const std::string name = mesh->value("mesh", "");
+      EXPECT_TRUE(meshes_.contains(name)) << p.name << ": no mesh " << name;
+      if (!meshes_.contains(name)) return p;
+      for (const json& v : meshes_[name]["vertices"]) local.vertices.push_back(vec3_of(v, 0.0));
+      for (const json& i : meshes_[name]["indices"]) local.indices.push_back(i.get<uint32_t>());
+    } else if (const json* box = component(object, "BoxCollider")) {
+      const glm::dvec3 half = vec3_of(box->value("size", json()), 1.0) / 2.0;
+      local = breakables::box_solid(-half, half);
+    } else {
       ADD_FAILURE() << p.name << " has no box or mesh collider";
       return p;
     }
     p.mesh_centre_offset = glm::length(breakables::centroid(local));
-    // A moving body collides as the hull of each of its meshes: each mesh must be that hull.
-    for (const Solid& part : local) {
-      for (size_t t = 0; t + 2 < part.indices.size() && p.convex; t += 3) {
-        const glm::dvec3& a = part.vertices[part.indices[t]];
-        const glm::dvec3 n = glm::normalize(glm::cross(part.vertices[part.indices[t + 1]] - a,
-                                                       part.vertices[part.indices[t + 2]] - a));
-        for (const glm::dvec3& v : part.vertices) {
-          if (glm::dot(n, v - a) > 1e-5) p.convex = false;
-        }
+    // A moving body collides as the hull of its mesh: the mesh must be that hull.
+    for (size_t t = 0; t + 2 < local.indices.size() && p.convex; t += 3) {
+      const glm::dvec3& a = local.vertices[local.indices[t]];
+      const glm::dvec3 n = glm::normalize(glm::cross(local.vertices[local.indices[t + 1]] - a,
+                                                     local.vertices[local.indices[t + 2]] - a));
+      for (const glm::dvec3& v : local.vertices) {
+        if (glm::dot(n, v - a) > 1e-5) p.convex = false;
       }
     }
-    for (Solid& part : local) {
-      for (glm::dvec3& v : part.vertices) v = glm::dvec3(p.world * glm::dvec4(v, 1.0));
-    }
-    p.parts = std::move(local);
+    p.solid = local;
+    for (glm::dvec3& v : p.solid.vertices) v = glm::dvec3(p.world * glm::dvec4(v, 1.0));
     return p;
   }
 
@@ -307,123 +296,36 @@ void count(const ReadPiece& p, int counts[4]) {
   for (const ReadPiece& c : p.children) count(c, counts);
 }
 
-bool in_any(const std::vector<Solid>& parts, const glm::dvec3& p, double margin) {
-  for (const Solid& s : parts) {
-    if (breakables::contains(s, p, margin)) return true;
-  }
-  return false;
-}
-
-int count_in(const ReadPiece& parent, const glm::dvec3& p, double margin) {
-  int n = 0;
-  for (const ReadPiece& c : parent.children) {
-    for (const Solid& s : c.parts) n += breakables::contains(s, p, margin) ? 1 : 0;
-  }
-  return n;
-}
-
-bool in_a_child(const ReadPiece& parent, const glm::dvec3& p, double margin) {
-  for (const ReadPiece& c : parent.children) {
-    if (in_any(c.parts, p, margin)) return true;
-  }
-  return false;
-}
-
-// A point on the surface of `s`, `depth` inside it, chosen evenly over its area.
-glm::dvec3 under_surface(const Solid& s, double depth, std::mt19937& rng) {
-  std::vector<double> areas;
-  double total = 0.0;
-  for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
-    const glm::dvec3& a = s.vertices[s.indices[t]];
-    total += glm::length(
-                 glm::cross(s.vertices[s.indices[t + 1]] - a, s.vertices[s.indices[t + 2]] - a)) /
-             2.0;
-    areas.push_back(total);
-  }
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  const size_t t =
-      3 * (std::lower_bound(areas.begin(), areas.end(), u(rng) * total) - areas.begin());
-  const glm::dvec3& a = s.vertices[s.indices[t]];
-  const glm::dvec3& b = s.vertices[s.indices[t + 1]];
-  const glm::dvec3& c = s.vertices[s.indices[t + 2]];
-  double x = u(rng);
-  double y = u(rng);
-  if (x + y > 1.0) {
-    x = 1.0 - x;
-    y = 1.0 - y;
-  }
-  const glm::dvec3 n = glm::normalize(glm::cross(b - a, c - a));
-  return a + (b - a) * x + (c - a) * y - n * depth;
-}
-
-// The pieces of a level never overlap (nor do the convex parts of one piece), stay inside
-// their parent, and fill it: exactly, or, for the whole of a hollow prop, as a shell that covers
-// all of its surface and closes its hollow in.
-void expect_tiles(const ReadPiece& parent, bool hollow, std::mt19937& rng) {
+// Every point well inside the parent is well inside no more than one piece, and inside (give
+// or take the margin) at least one: the pieces neither overlap nor leave holes.
+void expect_tiles(const ReadPiece& parent, std::mt19937& rng) {
   if (parent.children.empty()) return;
   double pieces_volume = 0.0;
-  for (const ReadPiece& c : parent.children) pieces_volume += breakables::volume(c.parts);
-  const double parent_volume = breakables::volume(parent.parts);
-  const bool shell = hollow && parent.level == 0;
-  if (shell) {
-    ASSERT_EQ(parent.parts.size(), 1u) << parent.name << ": a whole prop collides as its hull";
-    EXPECT_LT(pieces_volume, parent_volume * 0.5) << parent.name << ": the prop is hollow";
-  } else {
-    EXPECT_NEAR(pieces_volume, parent_volume, parent_volume * 1e-4) << parent.name;
-  }
+  for (const ReadPiece& c : parent.children) pieces_volume += breakables::volume(c.solid);
+  const double parent_volume = breakables::volume(parent.solid);
+  EXPECT_NEAR(pieces_volume, parent_volume, parent_volume * 1e-4) << parent.name;
 
+  glm::dvec3 lo, hi;
+  breakables::bounds(parent.solid, lo, hi);
   const double margin = 1e-4;
   std::uniform_real_distribution<double> u(0.0, 1.0);
   int tried = 0;
-  int overlapping = 0;
-  int outside = 0;
-  int uncovered = 0;
-  int open = 0;
-  int walked = 0;
-  for (int i = 0; i < 600; ++i) {
-    // Within the bounds of one of its parts in turn: a thin curved piece fills little of its
-    // own bounds.
-    glm::dvec3 lo, hi;
-    breakables::bounds(parent.parts[i % parent.parts.size()], lo, hi);
+  int bad = 0;
+  for (int i = 0; i < 400; ++i) {
     const glm::dvec3 p = lo + (hi - lo) * glm::dvec3(u(rng), u(rng), u(rng));
-    const int strictly = count_in(parent, p, margin);
-    if (strictly > 1) ++overlapping;
-    if (strictly > 0 && !in_any(parent.parts, p, -margin)) ++outside;
-    if (!in_any(parent.parts, p, margin)) continue;
+    if (!breakables::contains(parent.solid, p, margin)) continue;
     ++tried;
-    if (in_a_child(parent, p, -margin)) continue;
-    if (!shell) {
-      ++uncovered;
-      continue;
+    int strictly = 0;
+    int loosely = 0;
+    for (const ReadPiece& c : parent.children) {
+      if (breakables::contains(c.solid, p, margin)) ++strictly;
+      if (breakables::contains(c.solid, p, -margin)) ++loosely;
     }
-    // A few dozen points of the hollow are plenty; each walk is slow.
-    if (++walked > 40) continue;
-    // In the hollow: every way out of the prop goes through a piece.
-    static const glm::dvec3 kWays[] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                       {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
-    for (const glm::dvec3& way : kWays) {
-      glm::dvec3 q = p;
-      bool met = false;
-      while (!met && breakables::contains(parent.parts.front(), q, 0.0)) {
-        met = in_a_child(parent, q, -margin);
-        q += way * 3e-3;  // under the thinnest wall
-      }
-      if (!met) ++open;
-    }
+    if (strictly > 1 || loosely < 1) ++bad;
   }
-  EXPECT_GT(tried, 100) << parent.name;
-  EXPECT_EQ(overlapping, 0) << parent.name << ": points in more than one piece";
-  EXPECT_EQ(outside, 0) << parent.name << ": pieces reach out of it";
-  EXPECT_EQ(uncovered, 0) << parent.name << ": points in no piece";
-  EXPECT_EQ(open, 0) << parent.name << ": ways out of the hollow that miss every piece";
-  if (shell) {
-    int bare = 0;
-    for (int i = 0; i < 400; ++i) {
-      if (!in_a_child(parent, under_surface(parent.parts.front(), 1e-3, rng), -margin)) ++bare;
-    }
-    EXPECT_EQ(bare, 0) << parent.name << ": places on its surface that no piece covers";
-  }
-  for (const ReadPiece& c : parent.children) expect_tiles(c, hollow, rng);
+  EXPECT_GT(tried, 50) << parent.name;
+  EXPECT_EQ(bad, 0) << parent.name << ": points in more than one piece, or in none";
+  for (const ReadPiece& c : parent.children) expect_tiles(c, rng);
 }
 
 void expect_masses_add_up(const ReadPiece& parent) {
@@ -449,7 +351,6 @@ struct PropCase {
   const char* file;
   int counts[4];
   bool cargo;
-  bool hollow;
 };
 void PrintTo(const PropCase& c, std::ostream* os) {
   *os << c.file;
@@ -476,14 +377,14 @@ TEST_P(CommittedProp, BreaksIntoPiecesThatShareItsMassAndFillItsVolume) {
   expect_pieces_sound(whole);
   expect_masses_add_up(whole);
   std::mt19937 rng(7);
-  expect_tiles(whole, c.hollow, rng);
+  expect_tiles(whole, rng);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Families, CommittedProp,
-    ::testing::Values(PropCase{"templates/destruction/barrel.json", {1, 8, 32, 96}, true, true},
-                      PropCase{"templates/destruction/egg.json", {1, 8, 32, 96}, true, true},
-                      PropCase{"templates/destruction/cube.json", {1, 8, 0, 0}, false, false}),
+    ::testing::Values(PropCase{"templates/destruction/barrel.json", {1, 8, 32, 96}, true},
+                      PropCase{"templates/destruction/egg.json", {1, 8, 32, 96}, true},
+                      PropCase{"templates/destruction/cube.json", {1, 8, 0, 0}, false}),
     [](const auto& info) { return fs::path(info.param.file).stem().string(); });
 
 }  // namespace

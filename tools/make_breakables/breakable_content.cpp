@@ -182,34 +182,20 @@ class FamilyWriter {
     ordered_json behaviour;
     behaviour["type"] = f_.class_prefix + "_DL" + std::to_string(p.level);
     if (p.level == 0 && f_.player_can_break) behaviour["playerCanBreak"] = true;
-    ordered_json components =
-        ordered_json::array({behaviour, {{"type", "RigidBody"}, {"mass", rounded(p.mass)}}});
     std::string mesh = "box";
+    ordered_json collider = {{"type", "BoxCollider"}};
     if (p.shape == PieceShape::Mesh) {
       static const char* kKinds[] = {"whole", "dl1", "dl2", "dl3"};
-      const std::string kind = kKinds[p.level];
-      if (p.meshes.size() == 1) {
-        mesh = meshes_.add(f_.folder, kind, p.meshes.front());
-        components.push_back({{"type", "MeshCollider"}, {"mesh", mesh}});
-      } else {
-        // Each convex part collides for itself; the piece is drawn as one mesh of them all.
-        Solid drawn;
-        for (const Solid& part : p.meshes) {
-          const std::string name = meshes_.add(f_.folder, kind + "_part", part);
-          components.push_back({{"type", "MeshCollider"}, {"mesh", name}});
-          const auto first = static_cast<uint32_t>(drawn.vertices.size());
-          drawn.vertices.insert(drawn.vertices.end(), part.vertices.begin(), part.vertices.end());
-          for (uint32_t i : part.indices) drawn.indices.push_back(first + i);
-        }
-        mesh = meshes_.add(f_.folder, kind, drawn);
-      }
-    } else {
-      components.push_back({{"type", "BoxCollider"}});
+      mesh = meshes_.add(f_.folder, kKinds[p.level], p.mesh);
+      collider = {{"type", "MeshCollider"}, {"mesh", mesh}};
     }
-    components.push_back({{"type", "Renderer"},
-                          {"mesh", mesh},
-                          {"materials", {f_.outside_material, f_.inside_material}}});
-    o["components"] = std::move(components);
+    o["components"] =
+        ordered_json::array({behaviour,
+                             {{"type", "RigidBody"}, {"mass", rounded(p.mass)}},
+                             collider,
+                             {{"type", "Renderer"},
+                              {"mesh", mesh},
+                              {"materials", {f_.outside_material, f_.inside_material}}}});
 
     if (!p.children.empty() && p.level == 2) {
       ordered_json debris = ordered_json::array();

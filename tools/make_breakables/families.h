@@ -21,22 +21,18 @@ struct Placement {
 Placement relative(const Placement& parent, const Placement& child);
 
 enum class PieceShape {
-  Mesh,  // generated convex meshes, one collider each, drawn as one mesh
+  Mesh,  // a generated convex mesh, which is also its collider
   Box,   // the unit box scaled by the object, with a unit box collider: a shrunk collider grows
          // back to exactly its size
 };
 
-// One piece of a prop at some destruction level, with the pieces it breaks into. A piece of a
-// hollow prop is not convex, and a moving body collides as the convex hull of each of its
-// meshes, so such a piece is made of convex parts (the debris it would break into at the
-// deepest level) that each collide for themselves.
+// One piece of a prop at some destruction level, with the pieces it breaks into.
 struct Piece {
   int level = 0;
   Placement placement;  // in the prop's frame
   PieceShape shape = PieceShape::Mesh;
-  std::vector<Solid> meshes;  // Mesh pieces: in the piece's own frame, centred on its centre of
-                              // mass
-  std::vector<Solid> solids;  // the same parts where the piece is, in the prop's frame
+  Solid mesh;   // Mesh pieces: in the piece's own frame, centred on its centre of mass
+  Solid solid;  // where the piece is, in the prop's frame
   double mass = 0.0;
   std::vector<Piece> children;
 };
@@ -71,9 +67,6 @@ struct Family {
 // The barrel, the cube and the egg. A barrel and an egg break into 8 large pieces, each into 4
 // smaller ones, each of those into 3 bits of debris (1 + 8 + 32 + 96 pieces); a cube into 8.
 // The pieces of a level are of equal volume, as each gets an equal share of its parent's mass.
-// The barrel and the egg are hollow, and their pieces are the wall around the hollow, as a real
-// one breaks: pieces that reach in to the axis would all overlap there, and every overlap of
-// two pieces' bounds costs the physics a pair to track.
 std::vector<Family> make_families();
 
 // Counts the pieces of each level below and including `p`.

@@ -64,31 +64,6 @@ struct Profile {
 // way a positive yaw turns +x). A width of 360 gives the whole slab.
 Solid revolved_sector(const Profile& profile, double width_degrees, double y0, double y1);
 
-// A piece of a hollow solid of revolution about the y axis: between the azimuths a0 and a1
-// (degrees, a1 - a0 a multiple of the profile's step and under 180), between heights y0 and y1
-// (both among the profile's rings), outside the cavity wall `inner`. `inner` is the cavity's
-// outline as (radius, height) points in ascending height; between two of them the wall is flat,
-// and across the cell's whole angle it is one flat face, so that the cell is convex as long as
-// the outline bends outward no more than once inside the cell (a convex function of height).
-// Heights below the outline's first point or above its last are solid to the axis, as an egg's
-// tips are. The outer surface follows the profile at its rings and angle steps.
-Solid shell_cell(const Profile& outer, const std::vector<glm::dvec2>& inner, double a0, double a1,
-                 double y0, double y1);
-
-// A prism with vertical sides: the convex polygon `xz` (counter-clockwise or not) between
-// heights y0 and y1.
-Solid prism(const std::vector<glm::dvec2>& xz, double y0, double y1);
-
-// The part of the convex polygon `poly` (points as (x, z)) where coordinate `axis` (0 for x, 1
-// for z) lies between lo and hi.
-std::vector<glm::dvec2> clipped(const std::vector<glm::dvec2>& poly, int axis, double lo,
-                                double hi);
-double area(const std::vector<glm::dvec2>& poly);
-
-// A piece made of several convex parts: their total volume and their common centre of mass.
-double volume(const std::vector<Solid>& parts);
-glm::dvec3 centroid(const std::vector<Solid>& parts);
-
 // An axis-aligned box.
 Solid box_solid(const glm::dvec3& lo, const glm::dvec3& hi);
 
