@@ -95,6 +95,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
 
   SDL_GL_GetDrawableSize(w->window_, &w->width_, &w->height_);
+  SDL_GetWindowSize(w->window_, &w->points_width_, &w->points_height_);
   w->resize_frame(w->width_, w->height_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     error = "cannot make a picture to draw the frame into";
@@ -150,10 +151,11 @@ bool Window::begin_frame(InterfaceDrawer* interface) {
         event.window.windowID == SDL_GetWindowID(window_)) {
       closed_ = true;
     }
-    if (interface) interface->handle_event(event, width_, height_);
+    if (interface) interface->handle_event(event, points_width_, points_height_);
   }
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
-  if (interface) interface->begin_frame(width_, height_);
+  SDL_GetWindowSize(window_, &points_width_, &points_height_);
+  if (interface) interface->begin_frame(points_width_, points_height_);
   return !closed_;
 }
 
@@ -171,7 +173,7 @@ void Window::end_frame(SceneDrawer* scene, InterfaceDrawer* interface) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  if (interface) interface->draw(frame_width_, frame_height_);
+  if (interface) interface->draw(points_width_, points_height_);
   ImGui::Render();
   glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_);
   glViewport(0, 0, frame_width_, frame_height_);

@@ -43,6 +43,10 @@ class Window {
   // The drawing surface in pixels.
   int width() const { return width_; }
   int height() const { return height_; }
+  // The window in the units of SDL's mouse and touch events and of Dear ImGui, which is what the
+  // interface is given; the same as the pixels except on high-density screens.
+  int points_width() const { return points_width_; }
+  int points_height() const { return points_height_; }
 
   // Takes the SDL events and hands them on (null parts are skipped). False once the player has
   // closed the window.
@@ -75,6 +79,8 @@ class Window {
   bool closed_ = false;
   int width_ = 0;
   int height_ = 0;
+  int points_width_ = 0;
+  int points_height_ = 0;
   uint64_t frames_ = 0;
   uint32_t frame_fbo_ = 0;
   uint32_t frame_color_ = 0;
