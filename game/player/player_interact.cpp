@@ -425,11 +425,14 @@ void player_interact::eat_apple_destroy() {
 }
 
 void player_interact::tears_shirt() {
+  if (tearing_) return;
+  tearing_ = true;
   tear_cloth = true;
   invoke("tears_shirt_off", kTearTime);
 }
 
 void player_interact::tears_shirt_off() {
+  tearing_ = false;
   tear_cloth = false;
   activate(tear_shirt, false);
   if (gameplay* controller = level()) controller->shirts_amount += 1;

@@ -123,6 +123,10 @@ class player_interact : public engine::Component {
   // Between an eat control's press and the count 1 s later: the same food must not be eaten
   // (and counted) twice.
   bool eating_burger_ = false;
+  // Between the tear control's press and the count 2 s later: a second press (a double tap, or
+  // two frames before the control hides) must not count the same shirt twice. Kept per rat
+  // rather than read from the class-wide flag, which a scene load leaves as it was.
+  bool tearing_ = false;
   bool eating_apple_ = false;
   bool plate_without_sphere_logged_ = false;
   std::vector<engine::Handle<engine::Object>> doorless_logged_;  // door volumes without a door

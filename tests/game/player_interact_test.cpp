@@ -330,12 +330,21 @@ TEST_F(PlayerInteractTest, TearingCountsAShirtAfterTwoSeconds) {
   rat.interact->tear_shirt.get()->set_active(true);
   rat.interact->tears_shirt();
   EXPECT_TRUE(player_interact::tear_cloth);
+  frame();
+  rat.interact->tears_shirt();  // a double tap on the control counts the shirt once
   run_for(1.9);
   EXPECT_EQ(level.controller->shirts_amount, 0);
   run_for(0.2);
   EXPECT_FALSE(player_interact::tear_cloth);
   EXPECT_FALSE(rat.interact->tear_shirt->active_self());
   EXPECT_EQ(level.controller->shirts_amount, 1);
+  run_for(2.5);
+  EXPECT_EQ(level.controller->shirts_amount, 1);
+
+  // The next shirt tears and counts as before.
+  rat.interact->tears_shirt();
+  run_for(2.1);
+  EXPECT_EQ(level.controller->shirts_amount, 2);
 }
 
 // An item with no map icon breaks a rule of the scene: it is still taken, and the log names it.
