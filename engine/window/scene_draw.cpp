@@ -54,7 +54,6 @@ uniform int u_shadows;
 uniform sampler2DShadow u_shadow_map;
 uniform vec2 u_far_fade;  // distance where fading into the sky starts, and the far clip
 uniform vec3 u_sky;
-uniform float u_texel;
 out vec4 frag_color;
 
 float sunlight(vec3 n) {
@@ -63,11 +62,9 @@ float sunlight(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Steeper surfaces need more bias to keep from shadowing themselves.
   float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, u_to_sun), 0.0));
-  float lit = 0.0;
-  for (int x = -1; x <= 1; x += 2)
-    for (int y = -1; y <= 1; y += 2)
-      lit += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * 0.5 * u_texel, p.z - bias));
-  return lit * 0.25;
+  // One look-up: the map's linear filter already blends the four nearest comparisons, which
+  // softens the edge for a quarter of the cost of sampling round the point.
+  return texture(u_shadow_map, vec3(p.xy, p.z - bias));
 }
 
 void main() {
@@ -171,7 +168,6 @@ SceneDrawer::SceneDrawer(World& world) : world_(world) {
   lit_.shadow_map = glGetUniformLocation(lit_.id, "u_shadow_map");
   lit_.far_fade = glGetUniformLocation(lit_.id, "u_far_fade");
   lit_.sky = glGetUniformLocation(lit_.id, "u_sky");
-  lit_.texel = glGetUniformLocation(lit_.id, "u_texel");
 
   depth_.id = link(kDepthVertex, kDepthFragment, "shadow");
   depth_.model = glGetUniformLocation(depth_.id, "u_model");
@@ -333,7 +329,6 @@ void SceneDrawer::draw(int width, int height) {
   glUniform1i(lit_.shadows, graphics.shadows ? 1 : 0);
   glUniform2f(lit_.far_fade, far_clip * 0.8f, far_clip);
   glUniform3f(lit_.sky, kSkyColor.r, kSkyColor.g, kSkyColor.b);
-  glUniform1f(lit_.texel, shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, graphics.shadows ? shadow_texture_ : 0);
   glUniform1i(lit_.shadow_map, 0);

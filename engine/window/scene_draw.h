@@ -60,7 +60,7 @@ class SceneDrawer {
   struct Program {
     uint32_t id = 0;
     int model = -1, normal_matrix = -1, view_projection = -1, light_matrix = -1, color = -1,
-        eye = -1, to_sun = -1, shadows = -1, shadow_map = -1, far_fade = -1, sky = -1, texel = -1;
+        eye = -1, to_sun = -1, shadows = -1, shadow_map = -1, far_fade = -1, sky = -1;
   };
 
   void collect(const Vec3& eye, const Vec3& forward);
