@@ -129,17 +129,22 @@ void BM_Level1Playthrough(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1Playthrough)->Unit(benchmark::kMillisecond);
 
-// The other levels that can be cleared, for their own rules (drinking, plates, hiding).
+// The other levels, for their own rules (drinking, plates, hiding, doors and shirts, spiders).
 void BM_LevelPlaythrough(benchmark::State& state) {
   play_level(state, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_LevelPlaythrough)
+    ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Arg(5)
     ->Arg(6)
     ->Arg(7)
     ->Arg(8)
+    ->Arg(9)
+    ->Arg(10)
     ->Arg(11)
+    ->Arg(12)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
