@@ -13,7 +13,7 @@ class InterfaceDrawer;
 class SceneDrawer;
 
 struct WindowOptions {
-  std::string title = "Rat in the House";
+  std::string title = "ratgame";
   int width = 1280;
   int height = 720;
   // Tests and benchmarks draw without showing anything on the desktop.
