@@ -116,7 +116,8 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   // first scene (whose sounds start as it loads). It goes before the world.
   std::unique_ptr<Screen> screen;
   if (!options.headless) {
-    screen = open_screen(*world, error);
+    const bool screenshots = !options.script.empty() || !options.screenshot.empty();
+    screen = open_screen(*world, screenshots, error);
     if (!screen) return bad_input(error + "; run with --headless to play without a window");
   }
   if (!world->load_scene_now(*start)) return bad_input("content error: " + world->content_error());

@@ -27,8 +27,10 @@ class WindowScreen final : public Screen {
     window_.reset();
   }
 
-  bool open(std::string& error) {
-    window_ = Window::open(engine::window::WindowOptions{}, error);
+  bool open(bool screenshots, std::string& error) {
+    engine::window::WindowOptions options;
+    options.keep_frames = screenshots;
+    window_ = Window::open(options, error);
     if (!window_) return false;
     engine::log_line("window: " + std::to_string(window_->width()) + " x " +
                      std::to_string(window_->height()) + " on " + window_->video_driver() +
@@ -70,9 +72,10 @@ class WindowScreen final : public Screen {
 
 }  // namespace
 
-std::unique_ptr<Screen> open_window_screen(engine::World& world, std::string& error) {
+std::unique_ptr<Screen> open_window_screen(engine::World& world, bool screenshots,
+                                           std::string& error) {
   auto screen = std::make_unique<WindowScreen>(world);
-  if (!screen->open(error)) return nullptr;
+  if (!screen->open(screenshots, error)) return nullptr;
   return screen;
 }
 

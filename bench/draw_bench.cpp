@@ -87,6 +87,7 @@ void BM_Level1Frame(benchmark::State& state) {
 
   engine::window::WindowOptions options;
   options.vsync = false;
+  options.keep_frames = false;  // as a player's window: straight to the display
   std::string error;
   auto window = engine::window::Window::open(options, error);
   if (!window) {

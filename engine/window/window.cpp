@@ -96,10 +96,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 
   SDL_GL_GetDrawableSize(w->window_, &w->width_, &w->height_);
   SDL_GetWindowSize(w->window_, &w->points_width_, &w->points_height_);
-  w->resize_frame(w->width_, w->height_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "cannot make a picture to draw the frame into";
-    return nullptr;
+  w->keep_frames_ = options.keep_frames;
+  if (w->keep_frames_) {
+    w->resize_frame(w->width_, w->height_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      error = "cannot make a picture to draw the frame into";
+      return nullptr;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   return w;
 }
@@ -160,11 +164,14 @@ bool Window::begin_frame(InterfaceDrawer* interface) {
 }
 
 void Window::end_frame(SceneDrawer* scene, InterfaceDrawer* interface) {
-  resize_frame(width_, height_);
-  glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_);
-  glViewport(0, 0, frame_width_, frame_height_);
+  if (keep_frames_) resize_frame(width_, height_);
+  const GLuint target = keep_frames_ ? frame_fbo_ : 0;
+  const int w = keep_frames_ ? frame_width_ : width_;
+  const int h = keep_frames_ ? frame_height_ : height_;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
   if (scene) {
-    scene->draw(frame_width_, frame_height_);
+    scene->draw(w, h);
   } else {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -175,26 +182,36 @@ void Window::end_frame(SceneDrawer* scene, InterfaceDrawer* interface) {
   ImGui::NewFrame();
   if (interface) interface->draw(points_width_, points_height_);
   ImGui::Render();
-  glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_);
-  glViewport(0, 0, frame_width_, frame_height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   ++frames_;
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, frame_width_, frame_height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (keep_frames_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, frame_width_, frame_height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   SDL_GL_SwapWindow(window_);
 }
 
 void Window::capture(Picture& out) {
+  if (!keep_frames_) {
+    out = Picture{};
+    return;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_);
   read_framebuffer(frame_width_, frame_height_, out);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 bool Window::save_screenshot(const std::string& file, std::string& error) {
+  if (!keep_frames_) {
+    error = "this window does not keep its frames; \"" + file + "\" not written";
+    return false;
+  }
   if (!has_frame()) {
     error = "no frame has been drawn yet; \"" + file + "\" not written";
     return false;

@@ -20,6 +20,11 @@ struct WindowOptions {
   bool hidden = false;
   // Wait for the display between frames (a player's window); off where speed is measured.
   bool vsync = true;
+  // Draw every frame into a picture of the window's own and show a copy of it, so that a
+  // screenshot can be taken at any moment (scripts, tests). Without it frames go straight to
+  // the screen, which spares a software renderer a full-screen copy a frame, and there are no
+  // screenshots.
+  bool keep_frames = true;
 };
 
 // The game's window: SDL2 with an OpenGL 3.3 core context and Dear ImGui on both backends.
@@ -29,8 +34,9 @@ struct WindowOptions {
 //   (the world steps)
 //   end_frame:   the scene, then ImGui (the interface) -> the frame is kept -> shown
 //
-// Every frame is drawn into a picture of the window's own before it is shown, so a screenshot
-// can be taken at any moment and shows exactly the last finished frame, interface included.
+// With keep_frames, every frame is drawn into a picture of the window's own before it is shown,
+// so a screenshot can be taken at any moment and shows exactly the last finished frame,
+// interface included.
 class Window {
  public:
   // Null with a one-line reason in `error` when no window or no OpenGL 3.3 context can be made
@@ -55,8 +61,8 @@ class Window {
   void end_frame(SceneDrawer* scene, InterfaceDrawer* interface);
   bool closed() const { return closed_; }
 
-  // Whether a frame has been finished since the window opened.
-  bool has_frame() const { return frames_ > 0; }
+  // Whether a kept frame has been finished since the window opened.
+  bool has_frame() const { return keep_frames_ && frames_ > 0; }
   // The last finished frame.
   void capture(Picture& out);
   // The last finished frame as a PNG file. False with a one-line reason.
@@ -77,6 +83,7 @@ class Window {
   bool imgui_sdl_ = false;
   bool imgui_gl_ = false;
   bool closed_ = false;
+  bool keep_frames_ = true;
   int width_ = 0;
   int height_ = 0;
   int points_width_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,27 @@ TEST_F(SceneDrawTest, ASeeThroughMaterialShowsWhatIsBehindIt) {
   glass.materials[0] = world_->assets().material("grey");
   const Rgb solid = rgb_of(frame(), kWidth / 2, kHeight / 2);
   EXPECT_LT(std::abs(solid.r - solid.b), 10);
+}
+
+TEST_F(SceneDrawTest, AWindowThatDoesNotKeepItsFramesDrawsButTakesNoPictures) {
+  add("Box", "box", "red", {0.0f, 1.0f, 0.0f});
+  drawer_.reset();
+  window_.reset();
+  WindowOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.hidden = true;
+  options.keep_frames = false;
+  std::string error;
+  window_ = Window::open(options, error);
+  ASSERT_TRUE(window_) << error;
+  drawer_ = std::make_unique<SceneDrawer>(*world_);
+  window_->end_frame(drawer_.get(), nullptr);
+  EXPECT_EQ(drawer_->stats().drawn, 1);
+  EXPECT_FALSE(window_->has_frame());
+  EXPECT_FALSE(window_->save_screenshot("never.png", error));
+  EXPECT_NE(error.find("never.png"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists("never.png"));
 }
 
 // Counts the pixels that are clearly darker in `a` than in `b`.
