@@ -13,6 +13,7 @@
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "engine/register_engine_components.h"
 #include "engine/store/key_value_store.h"
 #include "game/register_game_components.h"
@@ -119,6 +120,12 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     const bool screenshots = !options.script.empty() || !options.screenshot.empty();
     screen = open_screen(*world, screenshots, error);
     if (!screen) return bad_input(error + "; run with --headless to play without a window");
+    // A player's game tunes its quality to the machine it is on (the menu reads this).
+    if (!screenshots) {
+      if (const int mb = engine::physical_memory_mb(); mb > 0) {
+        world->platform().graphics.device_memory_mb = mb;
+      }
+    }
   }
   if (!world->load_scene_now(*start)) return bad_input("content error: " + world->content_error());
 

@@ -1,5 +1,7 @@
 #include "engine/platform/platform.h"
 
+#include <unistd.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -57,6 +59,13 @@ bool Platform::open_url(std::string_view url) {
   int status = 0;
   waitpid(pid, &status, 0);
   return true;
+}
+
+int physical_memory_mb() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(pages) * page_size / (1024 * 1024));
 }
 
 }  // namespace engine

@@ -15,6 +15,11 @@ struct Graphics {
   int screen_height = 720;
 };
 
+// The machine's memory in MB (0 when it cannot be read). The program hands it to the game when a
+// player runs it in a window; headless and scripted runs keep the fixed default, so that they
+// play the same on every machine.
+int physical_memory_mb();
+
 // The application around the game: quitting and opening web addresses.
 class Platform {
  public:
