@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/counting_new.h"
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
 #include "destruction/pieces/physics_controller_dl0.h"
@@ -39,15 +40,7 @@
 
 namespace {
 
-std::atomic<uint64_t> g_new_calls{0};
 std::atomic<uint64_t> g_bullet_allocations{0};
-
-void* counted_malloc(size_t size) {
-  g_new_calls.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 
 void* bullet_alloc(size_t size) {
   g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -387,25 +380,6 @@ void BM_LooseSteadyFrame(benchmark::State& state) {
 }
 
 }  // namespace
-
-void* operator new(size_t size) {
-  return counted_malloc(size);
-}
-void* operator new[](size_t size) {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
 
 BENCHMARK(BM_LoadBarrelRoom)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForcedBreakOfAllBarrels)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "bench/counting_new.h"
 #include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
@@ -35,38 +36,6 @@
 #include "engine/window/scene_draw.h"
 #include "engine/window/window.h"
 #include "game/register_game_components.h"
-
-namespace {
-
-std::atomic<uint64_t> g_new_calls{0};
-
-void* counted_malloc(size_t size) {
-  g_new_calls.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  return counted_malloc(size);
-}
-void* operator new[](size_t size) {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 

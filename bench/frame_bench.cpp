@@ -3,7 +3,7 @@
 // component_frame is the whole frame's time divided by the number of components: one frame at
 // 1/60 s calls OnFrame, OnLateFrame and OnOverlay of every component and OnPhysicsStep in five
 // frames out of six. allocs_per_frame counts every operator new in the timed frames, through
-// the replacements below.
+// bench/counting_new.h.
 
 #include <benchmark/benchmark.h>
 
@@ -14,60 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/counting_new.h"
 #include "engine/core/world.h"
-
-namespace {
-uint64_t g_allocations = 0;
-
-void* counted_alloc(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
-  ++g_allocations;
-  const auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return counted_alloc(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_alloc(size);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-  return counted_aligned_alloc(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return counted_aligned_alloc(n, a);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -142,11 +90,11 @@ struct Scene {
 };
 
 void run(benchmark::State& state, int objects, int per_object, int timers) {
-  const uint64_t at_start = g_allocations;
+  const uint64_t at_start = g_new_calls.load(std::memory_order_relaxed);
   Scene scene(objects, per_object, timers);
-  const uint64_t before = g_allocations;
+  const uint64_t before = g_new_calls.load(std::memory_order_relaxed);
   for (auto _ : state) scene.world.step_frame(Scene::kFrame);
-  const uint64_t allocations = g_allocations - before;
+  const uint64_t allocations = g_new_calls.load(std::memory_order_relaxed) - before;
 
   const double components = static_cast<double>(objects) * per_object + timers;
   state.counters["component_frame"] = benchmark::Counter(

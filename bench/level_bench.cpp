@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "bench/counting_new.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -29,15 +30,6 @@
 #include "game/register_game_components.h"
 
 namespace {
-
-std::atomic<uint64_t> g_new_calls{0};
-
-void* counted_malloc(size_t size) {
-  g_new_calls.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFrameLimit = 60 * 120;
@@ -148,24 +140,5 @@ BENCHMARK(BM_LevelPlaythrough)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-void* operator new(size_t size) {
-  return counted_malloc(size);
-}
-void* operator new[](size_t size) {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/counting_new.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -23,15 +24,7 @@
 namespace {
 
 // Ours and the standard library's go through operator new; Bullet's through its own hook.
-std::atomic<uint64_t> g_new_calls{0};
 std::atomic<uint64_t> g_bullet_allocations{0};
-
-void* counted_malloc(size_t size) {
-  g_new_calls.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 
 void* bullet_alloc(size_t size) {
   g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -206,25 +199,6 @@ void BM_RawBullet(benchmark::State& state) {
 }
 
 }  // namespace
-
-void* operator new(size_t size) {
-  return counted_malloc(size);
-}
-void* operator new[](size_t size) {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
 
 // Arguments: bodies, and 0 for the toppling stacks or 1 for the settled heap.
 void scenes(benchmark::internal::Benchmark* b) {
