@@ -181,9 +181,10 @@ TEST_F(Screens, ALevelFromItsIntroToTheClearedPage) {
   EXPECT_GT(full, 280);
   EXPECT_NEAR(static_cast<double>(half) / full, 0.5, 0.08) << full << " " << half;
 
-  // The task panel, bottom centre, over the scene.
-  EXPECT_GT(tasks.share(120, 500, 1160, 560, is_navy), 0.5);
-  EXPECT_LT(playing.share(120, 500, 1160, 560, is_navy), 0.2);
+  // The task panel, top centre below the counters, over the scene (clear of the stick and the
+  // run control at the bottom).
+  EXPECT_GT(tasks.share(120, 265, 1160, 305, is_navy), 0.5);
+  EXPECT_LT(playing.share(120, 265, 1160, 305, is_navy), 0.2);
 
   // The cleared page, in the middle of the screen.
   EXPECT_GT(cleared.share(270, 160, 1010, 560, is_green), 0.5);
