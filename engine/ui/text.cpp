@@ -1,5 +1,7 @@
 #include "engine/ui/text.h"
 
+#include <charconv>
+
 namespace engine {
 
 void Text::describe(TypeBuilder<Text>& t) {
@@ -10,6 +12,12 @@ void Text::describe(TypeBuilder<Text>& t) {
                   {{"left", static_cast<int>(TextAlignment::Left)},
                    {"center", static_cast<int>(TextAlignment::Center)},
                    {"right", static_cast<int>(TextAlignment::Right)}});
+}
+
+void Text::set_number(int32_t value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  text.assign(digits, result.ptr);
 }
 
 }  // namespace engine

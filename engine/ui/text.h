@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -19,6 +20,10 @@ class Text : public Component {
   TextAlignment alignment = TextAlignment::Left;
 
   static void describe(TypeBuilder<Text>& t);
+
+  // Shows a whole number. Counters change during play; this reuses the string's room instead of
+  // building a new string each time.
+  void set_number(int32_t value);
 };
 
 }  // namespace engine

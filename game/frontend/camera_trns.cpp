@@ -16,11 +16,7 @@ namespace game {
 namespace {
 
 void write_number(const engine::Handle<engine::Text>& text, int32_t value) {
-  engine::Text* t = text.get();
-  if (t == nullptr) return;
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  t->text.assign(digits, result.ptr);
+  if (engine::Text* t = text.get()) t->set_number(value);
 }
 
 }  // namespace
