@@ -26,6 +26,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/level/gameplay.h"
 #include "game/register_game_components.h"
+#include "tests/game/program_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -104,50 +105,9 @@ class Session {
   std::unique_ptr<engine::World> world_;
 };
 
-class LevelPlay : public ::testing::Test {
+class LevelPlay : public game::test::ProgramTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_levels_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
-  }
-
-  // The program as CI runs it. `err` receives what it wrote to stderr.
-  int run_program(const std::string& scene, const fs::path& script, std::string* err) {
-    const std::vector<std::string> args = {"--headless", "--content",    kContent.string(),
-                                           "--data-dir", data_.string(), "--scene",
-                                           scene,        "--script",     script.string()};
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int status = app::run(args);
-    *err = ::testing::internal::GetCapturedStderr();
-    (void)::testing::internal::GetCapturedStdout();
-    return status;
-  }
-  int run_program_text(const std::string& scene, const std::string& script, std::string* err) {
-    const fs::path file = data_ / "check.txt";
-    std::ofstream(file) << script;
-    return run_program(scene, file, err);
-  }
-
-  int stored(const std::string& key) {
-    engine::KeyValueStore store(engine::store_file_in(data_));
-    return store.get_int(key);
-  }
-  void store(const std::string& key, int value) {
-    engine::KeyValueStore store(engine::store_file_in(data_));
-    store.set_int(key, value);
-    ASSERT_TRUE(store.flush());
-  }
-
-  fs::path data_;
+  void store(const std::string& key, int value) { ProgramTest::store({{key, value}}); }
 };
 
 class LevelClear : public LevelPlay, public ::testing::WithParamInterface<int> {};

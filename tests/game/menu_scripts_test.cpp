@@ -12,6 +12,7 @@
 #include "app/run.h"
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "tests/game/program_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -19,47 +20,12 @@ namespace fs = std::filesystem;
 const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 const fs::path kScripts = kContent / "scripts" / "menu";
 
-class MenuScript : public ::testing::Test {
+class MenuScript : public game::test::ProgramTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_menu_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
-  }
-
-  // The program from the menu (build index 0) with one of the menu scripts; what it wrote to
-  // stderr goes into `err`.
+  // The program from the menu (build index 0) with one of the menu scripts.
   int run_menu(const std::string& script, std::string* err) {
-    const std::vector<std::string> args = {
-        "--headless", "--content",    kContent.string(),
-        "--data-dir", data_.string(), "--scene",
-        "0",          "--script",     (kScripts / script).string()};
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int status = app::run(args);
-    *err = ::testing::internal::GetCapturedStderr();
-    (void)::testing::internal::GetCapturedStdout();
-    return status;
+    return run_program(0, kScripts / script, err);
   }
-
-  int stored(const std::string& key) {
-    engine::KeyValueStore store(engine::store_file_in(data_));
-    return store.get_int(key);
-  }
-  void store(const std::vector<std::pair<std::string, int>>& values) {
-    engine::KeyValueStore store(engine::store_file_in(data_));
-    for (const auto& [key, value] : values) store.set_int(key, value);
-    ASSERT_TRUE(store.flush());
-  }
-
-  fs::path data_;
 };
 
 TEST_F(MenuScript, ALevelPickedFromTheListLoadsBehindTheLoadingPage) {

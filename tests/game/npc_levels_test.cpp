@@ -11,6 +11,7 @@
 #include "app/run.h"
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "tests/game/program_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -24,43 +25,16 @@ struct Playthrough {
   bool clears;
 };
 
-class NpcLevels : public ::testing::TestWithParam<Playthrough> {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_npc_levels_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
-    engine::Log::set_echo(false);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
-  }
-
-  fs::path data_;
-};
+class NpcLevels : public game::test::ProgramTest,
+                  public ::testing::WithParamInterface<Playthrough> {};
 
 TEST_P(NpcLevels, TheScriptPlaysThrough) {
   const Playthrough& p = GetParam();
-  const std::vector<std::string> args = {"--headless",
-                                         "--content",
-                                         kContent.string(),
-                                         "--data-dir",
-                                         data_.string(),
-                                         "--scene",
-                                         std::to_string(p.level),
-                                         "--script",
-                                         (kScripts / p.script).string()};
-  ::testing::internal::CaptureStderr();
-  ::testing::internal::CaptureStdout();
-  const int status = app::run(args);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  (void)::testing::internal::GetCapturedStdout();
+  std::string err;
+  const int status = run_program(p.level, kScripts / p.script, &err);
   ASSERT_EQ(status, 0) << err;
-  engine::KeyValueStore store(engine::store_file_in(data_));
-  EXPECT_EQ(store.get_int("Lock" + std::to_string(p.level)), p.clears ? 1 : 0);
-  EXPECT_EQ(store.get_int("GameScore"), p.clears ? 200 : 0);
+  EXPECT_EQ(stored("Lock" + std::to_string(p.level)), p.clears ? 1 : 0);
+  EXPECT_EQ(stored("GameScore"), p.clears ? 200 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, NpcLevels,

@@ -13,6 +13,7 @@
 #include "app/run.h"
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "tests/game/program_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -20,44 +21,11 @@ namespace fs = std::filesystem;
 const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 const fs::path kScripts = kContent / "scripts" / "levels";
 
-class ShirtLevels : public ::testing::Test {
+class ShirtLevels : public game::test::ProgramTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_shirts_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
-  }
-
-  // The program as CI runs it; `err` receives what it wrote to stderr.
-  int run_program(int scene, const fs::path& script, std::string* err) {
-    const std::vector<std::string> args = {"--headless",          "--content",    kContent.string(),
-                                           "--data-dir",          data_.string(), "--scene",
-                                           std::to_string(scene), "--script",     script.string()};
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int status = app::run(args);
-    *err = ::testing::internal::GetCapturedStderr();
-    (void)::testing::internal::GetCapturedStdout();
-    return status;
-  }
   int run_text(int scene, const std::string& script, std::string* err) {
-    const fs::path file = data_ / "check.txt";
-    std::ofstream(file) << script;
-    return run_program(scene, file, err);
+    return run_program_text(std::to_string(scene), script, err);
   }
-  int stored(const std::string& key) {
-    engine::KeyValueStore store(engine::store_file_in(data_));
-    return store.get_int(key);
-  }
-
-  fs::path data_;
 };
 
 class ShirtLevelClear : public ShirtLevels, public ::testing::WithParamInterface<int> {};
