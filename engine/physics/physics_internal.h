@@ -134,6 +134,7 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   uint64_t chain = 0;        // placement signature of the object up to the root
   physics_detail::BodySettings seen;
   bool in_world = false;
+  bool parked = false;  // out of the world, its broadphase proxy kept for when it comes back
   bool has_target_position = false;
   bool has_target_rotation = false;
   bool kinematic = false;

@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 
@@ -128,6 +129,67 @@ const btManifoldPoint* first_inside(const btPersistentManifold& m) {
   return nullptr;
 }
 
+// A dynamics world that can set a body aside while its object is out of the scene: out of the
+// simulation, of pairs and of every query, but with its broadphase proxy (and the tree leaf
+// under it) kept. Bullet frees both on every removal and makes them again on every add, and
+// pooled pieces leave and come back by the thousand in a frame.
+class ParkingWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  // What removeRigidBody does, short of destroying the proxy: the pairs go now (their manifolds
+  // back to the pool, ended contacts reported), and with no group and no mask nothing pairs
+  // with the proxy, no ray or sweep sees it, and no step updates its bounds.
+  void park(btRigidBody& body) {
+    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+    getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+        proxy, getDispatcher());
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    m_nonStaticRigidBodies.remove(&body);
+    const int i = body.getWorldArrayIndex();
+    if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == &body) {
+      m_collisionObjects.swap(i, m_collisionObjects.size() - 1);
+      m_collisionObjects.pop_back();
+      if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
+    } else {
+      m_collisionObjects.remove(&body);
+    }
+    body.setWorldArrayIndex(-1);
+  }
+
+  // What addRigidBody does, on the proxy kept. The body's placement and shape are set first.
+  void unpark(btRigidBody& body, int group, int mask, btNodeStack& stack) {
+    body.setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(&body);
+    if (!body.isStaticObject()) m_nonStaticRigidBodies.push_back(&body);
+    if (!body.isStaticOrKinematicObject() && !(body.getFlags() & BT_DISABLE_WORLD_GRAVITY)) {
+      body.setGravity(m_gravity);
+    }
+    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+    updateSingleAabb(&body);
+    // The broadphase looks for pairs only when a leaf has to move, and a body back where it was
+    // set aside stays inside its old leaf: look for them here.
+    auto& dbvt = *static_cast<btDbvtBroadphase*>(getBroadphase());
+    auto* self = static_cast<btDbvtProxy*>(proxy);
+    struct Pairs : btDbvt::ICollide {
+      btOverlappingPairCache* cache = nullptr;
+      btDbvtProxy* self = nullptr;
+      void Process(const btDbvtNode* leaf) override {
+        auto* other = static_cast<btDbvtProxy*>(leaf->data);
+        if (other != self) cache->addOverlappingPair(self, other);
+      }
+    } pairs;
+    pairs.cache = dbvt.getOverlappingPairCache();
+    pairs.self = self;
+    for (btDbvt& set : dbvt.m_sets) {
+      if (set.m_root) set.collideTVNoStackAlloc(set.m_root, self->leaf->volume, stack, pairs);
+    }
+  }
+};
+
 template <class T>
 void swap_erase(std::vector<T*>& v, T* x) {
   for (size_t i = 0; i < v.size(); ++i) {
@@ -200,10 +262,10 @@ bool pair_less(const PhysicsWorld::ColliderState* a1, const PhysicsWorld::Collid
 // --- lifetime ----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_unique<Scratch>()) {
-  // Room for a few thousand bodies in contact before Bullet falls back to the heap mid-step.
+  // Room for thousands of bodies in contact before Bullet falls back to the heap mid-step.
   btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 16384;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+  info.m_defaultMaxPersistentManifoldPoolSize = contact_pool_size();
+  info.m_defaultMaxCollisionAlgorithmPoolSize = contact_pool_size();
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
   // Triggers riding bodies and characters meet statics as "static" pairs on purpose; do not
@@ -224,8 +286,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
   overlaps_scratch_.reserve(1024);
   volume_seen_.reserve(1024);
   volume_events_.reserve(1024);
-  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                        solver_.get(), configuration_.get());
+  dynamics_ = std::make_unique<ParkingWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             configuration_.get());
   dynamics_->setGravity(to_bt(gravity_));
   // Statics are placed by us, and we update their bounds when we move them.
   dynamics_->setForceUpdateAllAabbs(false);
@@ -247,11 +309,24 @@ PhysicsWorld::~PhysicsWorld() {
     s->in_world = false;
   }
   for (auto& b : body_states_) {
-    if (b->in_world) dynamics_->removeRigidBody(b->body.get());
+    if (b->in_world || b->parked) dynamics_->removeRigidBody(b->body.get());
     b->in_world = false;
+    b->parked = false;
   }
   body_states_.clear();
   collider_states_.clear();
+}
+
+namespace {
+std::atomic<int> g_contact_pool_size{PhysicsWorld::kDefaultContactPoolSize};
+}  // namespace
+
+void PhysicsWorld::set_contact_pool_size(int pairs) {
+  g_contact_pool_size.store(std::max(1024, pairs), std::memory_order_relaxed);
+}
+
+int PhysicsWorld::contact_pool_size() {
+  return g_contact_pool_size.load(std::memory_order_relaxed);
 }
 
 void PhysicsWorld::set_gravity(const Vec3& gravity) {
@@ -436,6 +511,9 @@ void PhysicsWorld::free_collider_state(ColliderState& s) {
 
 void PhysicsWorld::free_body_state(BodyState& b) {
   forget_body(b);
+  // Gone for good: its proxy goes with it.
+  if (b.parked) dynamics_->removeRigidBody(b.body.get());
+  b.parked = false;
   for (auto& other : body_states_) {
     if (other->parent_body == &b) {
       other->parent_body = nullptr;
@@ -987,8 +1065,14 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     b.body->setLinearVelocity(btVector3(0, 0, 0));
     b.body->setAngularVelocity(btVector3(0, 0, 0));
     set_body_from_object(b, true);
-    dynamics_->addRigidBody(b.body.get(), b.kinematic ? kKinematicGroup : kDynamicGroup,
-                            b.kinematic ? kKinematicMask : kDynamicMask);
+    const int group = b.kinematic ? kKinematicGroup : kDynamicGroup;
+    const int mask = b.kinematic ? kKinematicMask : kDynamicMask;
+    if (b.parked) {
+      static_cast<ParkingWorld&>(*dynamics_).unpark(*b.body, group, mask, scratch_->stack);
+      b.parked = false;
+    } else {
+      dynamics_->addRigidBody(b.body.get(), group, mask);
+    }
     b.in_world = true;
     ++bodies_in_world_;
     make_room_for_bodies();
@@ -1072,7 +1156,8 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
 void PhysicsWorld::remove_body_from_bullet(BodyState& b) {
   if (!b.in_world) return;
   wake_near(*b.body);
-  dynamics_->removeRigidBody(b.body.get());
+  static_cast<ParkingWorld&>(*dynamics_).park(*b.body);
+  b.parked = true;
   b.in_world = false;
   --bodies_in_world_;
   forget_body(b);

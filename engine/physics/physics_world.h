@@ -68,6 +68,15 @@ class PhysicsWorld : public Service, public Subsystem {
 
   static PhysicsWorld& of(World& world) { return world.service<PhysicsWorld>(); }
 
+  // Pairs in contact Bullet has room for when a world is made: one persistent manifold and one
+  // collision algorithm each, from pools (about 1 KB a pair, all of it taken when the world is
+  // made). Each pair past them costs two heap allocations mid-step. The default holds the
+  // pieces of a room of broken props landing in a heap; a scene with more sets it before its
+  // world is made. Read by worlds made after the call; at least 1024.
+  static constexpr int kDefaultContactPoolSize = 24576;
+  static void set_contact_pool_size(int pairs);
+  static int contact_pool_size();
+
   World& world() const { return world_; }
 
   Vec3 gravity() const { return gravity_; }

@@ -344,6 +344,51 @@ TEST_F(PhysicsTest, DeactivatedBodyStopsCollidingAndReturnsWhereItWasMoved) {
   EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
 }
 
+// A body taken out and brought back on the very spot it left, again and again, as pooled
+// pieces are: each time back it stands on what it stood on, is inside the volume it was in, and
+// blocks rays (cast from inside the volume, which is not hit then); while out, none of that. The
+// same for a sleeping and an awake body.
+TEST_F(PhysicsTest, BodyBroughtBackWhereItLeftCollidesAndOverlapsAsBefore) {
+  for (const bool settle : {true, false}) {
+    SCOPED_TRACE(settle ? "asleep when taken out" : "awake when taken out");
+    World w(registry);
+    Object& ground = w.create_object("Floor");
+    ground.set_position(Vec3(0, -0.5f, 0));
+    ground.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+    Object& zone = w.create_object("Zone");
+    zone.set_position(Vec3(0, 0.5f, 0));
+    auto* zone_collider = zone.add_component<BoxCollider>();
+    zone_collider->size = Vec3(3);
+    zone_collider->is_trigger = true;
+    auto* zone_events = zone.add_component<Recorder>();
+    Object& crate = w.create_object("Crate");
+    crate.set_position(Vec3(0, 0.5f, 0));
+    crate.add_component<BoxCollider>()->size = Vec3(1);
+    crate.add_component<RigidBody>();
+    for (int i = 0; i < (settle ? 200 : 3); ++i) w.step_frame(0.02);
+    ASSERT_EQ(zone_events->count("enter"), 1);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      const Vec3 left_at = crate.position();
+      crate.set_active(false);
+      EXPECT_EQ(zone_events->count("exit"), round + 1);
+      RaycastHit hit;
+      ASSERT_TRUE(raycast(w, Vec3(0, 1.8f, 0), Vec3(0, -1, 0), 10.0f, &hit));
+      EXPECT_EQ(hit.object->name(), "Floor");
+      EXPECT_EQ(PhysicsWorld::of(w).body_count(), 0u);
+      // Out for no step at all (the ray cast took it out), for one step, and for two.
+      for (int i = 0; i < round; ++i) w.step_frame(0.02);
+      EXPECT_EQ(crate.position(), left_at) << "moved while out of the scene";
+      crate.set_active(true);
+      for (int i = 0; i < 60; ++i) w.step_frame(0.02);
+      EXPECT_NEAR(crate.position().y, 0.5f, 0.03f) << "sank into the floor";
+      EXPECT_EQ(zone_events->count("enter"), round + 2);
+      ASSERT_TRUE(raycast(w, Vec3(0, 1.8f, 0), Vec3(0, -1, 0), 10.0f, &hit));
+      EXPECT_EQ(hit.object->name(), "Crate");
+    }
+  }
+}
+
 enum class BadInput {
   Velocity,
   AngularVelocity,
