@@ -211,14 +211,15 @@ TEST_F(Screens, APropBreakingInAnExampleScene) {
   ASSERT_FALSE(whole.rgb.empty());
   ASSERT_FALSE(breaking.rgb.empty());
   EXPECT_GT(distinct_colours(breaking), 200);
-  // The pieces fly where the whole props stood; elsewhere the room is as it was.
+  // The pieces fly where the whole props stood, and the balls dropped on them (in the air above
+  // them in the first picture) are gone; elsewhere the room is as it was.
   int changed_near_props = 0, changed_far = 0;
   for (int y = 0; y < 720; ++y) {
     for (int x = 0; x < 1280; ++x) {
       const Rgb a = whole.at(x, y), b = breaking.at(x, y);
       const bool changed = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
       if (!changed) continue;
-      (y > 230 && y < 420 && x > 560 && x < 920 ? changed_near_props : changed_far)++;
+      (y > 60 && y < 420 && x > 560 && x < 920 ? changed_near_props : changed_far)++;
     }
   }
   EXPECT_GT(changed_near_props, 1500);
