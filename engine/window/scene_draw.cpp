@@ -178,6 +178,8 @@ SceneDrawer::SceneDrawer(World& world) : world_(world) {
   items_.reserve(2048);
   solid_.reserve(2048);
   blended_.reserve(256);
+  casters_.reserve(2048);
+  shadow_casters_.reserve(2048);
 }
 
 SceneDrawer::~SceneDrawer() {
@@ -189,11 +191,14 @@ SceneDrawer::~SceneDrawer() {
 
 void SceneDrawer::ensure_shadow_map(int size) {
   if (shadow_size_ == size) return;
+  shadow_valid_ = false;
   if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
   if (!shadow_texture_) glGenTextures(1, &shadow_texture_);
   glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  // Sixteen bits resolve under a millimetre over the light's depth range, far finer than the
+  // bias, and halve what the software renderer clears, tests and reads for every texel.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -237,6 +242,20 @@ void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
 void SceneDrawer::draw_shadow_map(const Mat4& light_matrix) {
   Vec4 planes[6];
   frustum_planes(light_matrix, planes);
+  // The map only changes with the sun's region or with a caster inside it: when neither moved
+  // since the last frame, the one on the card still holds (a paused game, a still camera).
+  casters_.clear();
+  for (const Item& item : items_) {
+    if (item.casts && sphere_inside(planes, item.centre, item.radius)) {
+      casters_.push_back({item.model, item.range});
+    }
+  }
+  stats_.shadow_casters = static_cast<int>(casters_.size());
+  if (shadow_valid_ && light_matrix == shadow_matrix_ && casters_ == shadow_casters_) return;
+  shadow_matrix_ = light_matrix;
+  shadow_casters_.swap(casters_);
+  shadow_valid_ = true;
+  stats_.shadow_map_drawn = true;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
   glViewport(0, 0, shadow_size_, shadow_size_);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -244,12 +263,29 @@ void SceneDrawer::draw_shadow_map(const Mat4& light_matrix) {
   glUniformMatrix4fv(depth_.view_projection, 1, GL_FALSE, glm::value_ptr(light_matrix));
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.5f, 4.0f);
-  for (const Item& item : items_) {
-    if (!item.casts || !sphere_inside(planes, item.centre, item.radius)) continue;
-    glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    GlMeshes::draw(*item.range);
-    ++stats_.shadow_casters;
+  // A closed shape's faces turned from the sun lie behind its sunlit ones and never decide the
+  // map, yet the software renderer pays a depth test for each of their texels: skip them. The
+  // light's matrices keep the usual right-handed axes, so outward faces show counter-clockwise.
+  bool culling = false;
+  GLenum front = GL_CCW;
+  glFrontFace(front);
+  for (const Caster& caster : shadow_casters_) {
+    const bool cull = caster.range->closed;
+    if (cull != culling) {
+      cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+      culling = cull;
+    }
+    const bool mirrored = glm::determinant(glm::mat3(caster.model)) < 0.0f;
+    const GLenum want = mirrored ? GL_CW : GL_CCW;
+    if (cull && want != front) {
+      glFrontFace(want);
+      front = want;
+    }
+    glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(caster.model));
+    GlMeshes::draw(*caster.range);
   }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

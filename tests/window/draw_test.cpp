@@ -373,5 +373,61 @@ TEST_F(SceneDrawTest, ShadowsFallOnlyWhileTheSwitchIsOnAndFromCasters) {
   EXPECT_LT(darker_pixels(no_caster, off), 20);
 }
 
+TEST_F(SceneDrawTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheViewMoves) {
+  camera_->object().set_local_position({0.0f, 8.0f, 0.0f});
+  camera_->object().set_local_rotation(quat_from_euler({90.0f, 0.0f, 0.0f}));
+  add("Floor", "box", "grey", {0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 20.0f});
+  Renderer& block = add("Block", "box", "grey", {0.0f, 1.5f, 0.0f});
+  world_->platform().graphics.shadows = true;
+  world_->platform().graphics.quality_level = 2;
+
+  const Picture first = frame();
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  const Picture still = frame();
+  EXPECT_FALSE(drawer_->stats().shadow_map_drawn);
+  EXPECT_EQ(drawer_->stats().shadow_casters, 2);
+  EXPECT_EQ(darker_pixels(first, still) + darker_pixels(still, first), 0);
+
+  // The block moves: its shadow follows, where it is now and no longer where it was.
+  block.object().set_local_position({2.0f, 1.5f, 0.0f});
+  const Picture moved = frame();
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  EXPECT_GT(darker_pixels(moved, first), 300);
+  EXPECT_GT(darker_pixels(first, moved), 300);
+
+  // A caster that stops casting, the camera moving and a finer map each draw it again.
+  frame();
+  block.cast_shadows = false;
+  frame();
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  EXPECT_EQ(drawer_->stats().shadow_casters, 1);
+  camera_->object().set_local_position({0.5f, 8.0f, 0.0f});
+  frame();
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  world_->platform().graphics.quality_level = 3;
+  frame();
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  frame();
+  EXPECT_FALSE(drawer_->stats().shadow_map_drawn);
+}
+
+TEST_F(SceneDrawTest, AMirroredCasterThrowsTheSameShadow) {
+  // Back faces are left out of the shadow map; a negative scale turns the winding over, and the
+  // mirrored block must still darken the floor as much as the plain one.
+  camera_->object().set_local_position({0.0f, 8.0f, 0.0f});
+  camera_->object().set_local_rotation(quat_from_euler({90.0f, 0.0f, 0.0f}));
+  add("Floor", "box", "grey", {0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 20.0f});
+  Renderer& block = add("Block", "box", "grey", {0.0f, 1.5f, 0.0f});
+  world_->platform().graphics.shadows = false;
+  const Picture off = frame();
+  world_->platform().graphics.shadows = true;
+  const Picture plain = frame();
+  block.object().set_local_scale({-1.0f, 1.0f, 1.0f});
+  const Picture mirrored = frame();
+  const int plain_shadow = darker_pixels(plain, off);
+  EXPECT_GT(plain_shadow, 300);
+  EXPECT_NEAR(darker_pixels(mirrored, off), plain_shadow, plain_shadow / 20);
+}
+
 }  // namespace
 }  // namespace engine::window
