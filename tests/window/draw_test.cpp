@@ -160,6 +160,7 @@ class SceneDrawTest : public ::testing::Test {
     options.height = kHeight;
     options.hidden = true;
     options.vsync = false;
+    options.keep_frames = keep_frames();
     std::string error;
     window_ = Window::open(options, error);
     ASSERT_TRUE(window_) << error;
@@ -169,6 +170,11 @@ class SceneDrawTest : public ::testing::Test {
     camera_ = eye.add_component<Camera>();
     eye.set_local_position({0.0f, 1.0f, -5.0f});
   }
+  // A player's window draws straight to the screen and keeps no frame to take a picture of.
+  // One window a process: the leak checker's stop of the threads at exit can crash when a second
+  // OpenGL context has come and gone under load.
+  virtual bool keep_frames() const { return true; }
+
   void TearDown() override {
     drawer_.reset();
     world_.reset();
@@ -315,19 +321,14 @@ TEST_F(SceneDrawTest, ASeeThroughMaterialShowsWhatIsBehindIt) {
   EXPECT_LT(std::abs(solid.r - solid.b), 10);
 }
 
-TEST_F(SceneDrawTest, AWindowThatDoesNotKeepItsFramesDrawsButTakesNoPictures) {
+class SceneDrawWithoutFramesTest : public SceneDrawTest {
+ protected:
+  bool keep_frames() const override { return false; }
+};
+
+TEST_F(SceneDrawWithoutFramesTest, AWindowThatDoesNotKeepItsFramesDrawsButTakesNoPictures) {
   add("Box", "box", "red", {0.0f, 1.0f, 0.0f});
-  drawer_.reset();
-  window_.reset();
-  WindowOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
-  options.hidden = true;
-  options.keep_frames = false;
   std::string error;
-  window_ = Window::open(options, error);
-  ASSERT_TRUE(window_) << error;
-  drawer_ = std::make_unique<SceneDrawer>(*world_);
   window_->end_frame(drawer_.get(), nullptr);
   EXPECT_EQ(drawer_->stats().drawn, 1);
   EXPECT_FALSE(window_->has_frame());
