@@ -10,6 +10,7 @@ packages=(
   libbullet-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   xvfb xauth libgl1-mesa-dri
+  fonts-dejavu-core
 )
 
 missing=()
