@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
@@ -39,21 +40,6 @@
 #include "engine/register_engine_components.h"
 
 namespace {
-
-std::atomic<uint64_t> g_bullet_allocations{0};
-
-void* bullet_alloc(size_t size) {
-  g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-void bullet_free(void* p) {
-  std::free(p);
-}
-
-const bool g_bullet_hooked = [] {
-  btAlignedAllocSetCustom(bullet_alloc, bullet_free);
-  return true;
-}();
 
 constexpr const char* kBarrel = "templates/destruction/barrel.json";
 constexpr int kBarrels = 20;

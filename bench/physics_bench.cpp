@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -22,22 +23,6 @@
 #include "engine/physics/rigid_body.h"
 
 namespace {
-
-// Ours and the standard library's go through operator new; Bullet's through its own hook.
-std::atomic<uint64_t> g_bullet_allocations{0};
-
-void* bullet_alloc(size_t size) {
-  g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-void bullet_free(void* p) {
-  std::free(p);
-}
-
-const bool g_bullet_hooked = [] {
-  btAlignedAllocSetCustom(bullet_alloc, bullet_free);
-  return true;
-}();
 
 constexpr float kStep = 0.02f;
 constexpr int kMeasuredSteps = 300;

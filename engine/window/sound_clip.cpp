@@ -82,21 +82,22 @@ bool decode_wav_memory(const void* data, size_t size, std::string_view shown_nam
     error = name + ": cannot be read (" + SDL_GetError() + ")";
     return false;
   }
-  SDL_AudioSpec spec;
+  SDL_AudioSpec loaded;
   Uint8* wav = nullptr;
   Uint32 wav_bytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wav_bytes)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &loaded, &wav, &wav_bytes)) {
     error = name + ": not a readable WAV file (" + SDL_GetError() + ")";
     return false;
   }
-  const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const int frame_bytes = SDL_AUDIO_BITSIZE(loaded.format) / 8 * loaded.channels;
   if (wav_bytes == 0 || frame_bytes == 0 || wav_bytes < static_cast<Uint32>(frame_bytes)) {
     SDL_FreeWAV(wav);
     error = name + ": the WAV file holds no samples";
     return false;
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq, AUDIO_F32SYS, 1, rate) <
+      0) {
     SDL_FreeWAV(wav);
     error = name + ": its sample format cannot be converted (" + SDL_GetError() + ")";
     return false;

@@ -30,15 +30,15 @@ class CargoTest : public DestructionTest {
   engine::Object* makeCargoProp(const std::vector<std::string>& kinds, int wholeObjects = 1,
                                 json controllerFields = json::object(),
                                 json pieceFields = json::object()) {
-    PropSpec spec;
-    spec.controller = "PhysicsController_Cargo";
-    spec.piece = "PhysicsController_DL0_Cargo";
-    spec.wholeObjects = wholeObjects;
-    spec.wholeMass = 5.0f;
+    PropSetup setup;
+    setup.controller = "PhysicsController_Cargo";
+    setup.piece = "PhysicsController_DL0_Cargo";
+    setup.wholeObjects = wholeObjects;
+    setup.wholeMass = 5.0f;
     controllerFields["cargoObjects"] = kinds;
-    spec.controllerFields = controllerFields;
-    spec.pieceFields = pieceFields;
-    return makeProp(spec, {0.0f, 0.0f, 0.0f});
+    setup.controllerFields = controllerFields;
+    setup.pieceFields = pieceFields;
+    return makeProp(setup, {0.0f, 0.0f, 0.0f});
   }
 
   static PhysicsController_DL0_Cargo& piece(engine::Object* prop, size_t i = 0) {

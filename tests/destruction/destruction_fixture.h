@@ -27,7 +27,7 @@ using nlohmann::json;
 
 // What a small test prop is made of. Sizes and counts are kept small so that a whole break
 // runs in a few frames.
-struct PropSpec {
+struct PropSetup {
   std::string controller = "PhysicsController";
   std::string piece = "PhysicsController_DL0";
   int wholeObjects = 1;
@@ -120,32 +120,32 @@ class DestructionTest : public ::testing::Test {
 
   // A prop with `wholeObjects` level-0 pieces (1 x 1 x 1 boxes), level-1 groups of
   // `piecesPerLevel1Group` pieces and level-2 groups whose pieces carry debris.
-  engine::Object* makeProp(const PropSpec& spec, const engine::Vec3& position) {
-    json dl1 = spec.level1Paths;
-    json dl2 = spec.level2Paths;
-    for (int k = 0; spec.level1Paths.empty() && k < spec.level1Templates; ++k) {
+  engine::Object* makeProp(const PropSetup& setup, const engine::Vec3& position) {
+    json dl1 = setup.level1Paths;
+    json dl2 = setup.level2Paths;
+    for (int k = 0; setup.level1Paths.empty() && k < setup.level1Templates; ++k) {
       const std::string path = "templates/test/dl1_" + std::to_string(k) + ".json";
       addGroupTemplate(path, "PhysicsController_DL1_Master", "PhysicsController_DL1",
-                       spec.piecesPerLevel1Group, 0);
+                       setup.piecesPerLevel1Group, 0);
       dl1.push_back(path);
     }
-    for (int k = 0; spec.level2Paths.empty() && k < spec.level2Templates; ++k) {
+    for (int k = 0; setup.level2Paths.empty() && k < setup.level2Templates; ++k) {
       const std::string path = "templates/test/dl2_" + std::to_string(k) + ".json";
       addGroupTemplate(path, "PhysicsController_DL2_Master", "PhysicsController_DL2",
-                       spec.piecesPerLevel2Group, spec.debrisPerLevel2Piece);
+                       setup.piecesPerLevel2Group, setup.debrisPerLevel2Piece);
       dl2.push_back(path);
     }
-    json controller = {{"type", spec.controller},    {"DL1Enabled", true},
+    json controller = {{"type", setup.controller},   {"DL1Enabled", true},
                        {"DL2Enabled", true},         {"DL3Enabled", true},
                        {"breakableChunks_DL1", dl1}, {"breakableChunks_DL2", dl2}};
-    controller.update(spec.controllerFields);
+    controller.update(setup.controllerFields);
     json children = json::array();
-    for (int i = 0; i < spec.wholeObjects; ++i) {
-      json piece = {{"type", spec.piece}};
-      piece.update(spec.pieceFields);
+    for (int i = 0; i < setup.wholeObjects; ++i) {
+      json piece = {{"type", setup.piece}};
+      piece.update(setup.pieceFields);
       children.push_back({{"name", "Whole" + std::to_string(i)},
                           {"position", {2.0f * static_cast<float>(i), 0.0f, 0.0f}},
-                          {"components", {piece, body(spec.wholeMass), box(1.0f, 1.0f, 1.0f)}}});
+                          {"components", {piece, body(setup.wholeMass), box(1.0f, 1.0f, 1.0f)}}});
     }
     return spawn("templates/test/prop_" + std::to_string(++propCount_) + ".json",
                  {{"name", "Prop"}, {"components", {controller}}, {"children", children}},

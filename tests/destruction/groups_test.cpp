@@ -30,8 +30,8 @@ class GroupsTest : public DestructionTest {
   }
   // Breaks the one whole object of a fresh prop and returns its level-1 pieces.
   std::vector<PhysicsController_DL1*> breakWhole(
-      PropSpec spec, const engine::Vec3& velocity = engine::Vec3(0.0f)) {
-    engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+      PropSetup setup, const engine::Vec3& velocity = engine::Vec3(0.0f)) {
+    engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
     frames(3);
     engine::Object& whole = *prop->child(0);
     whole.get_component<engine::RigidBody>()->set_velocity(velocity);
@@ -42,11 +42,11 @@ class GroupsTest : public DestructionTest {
 
 TEST_F(GroupsTest, EachPieceTakesAnEqualShareOfTheGroupsMass) {
   for (auto [count, share] : {std::pair{4, 25.0f}, std::pair{1, 100.0f}}) {
-    PropSpec spec;
-    spec.wholeMass = 100.0f;
-    spec.piecesPerLevel1Group = count;
-    spec.controllerFields = {{"breakThoughLevel", 0}};
-    std::vector<PhysicsController_DL1*> pieces = breakWhole(spec);
+    PropSetup setup;
+    setup.wholeMass = 100.0f;
+    setup.piecesPerLevel1Group = count;
+    setup.controllerFields = {{"breakThoughLevel", 0}};
+    std::vector<PhysicsController_DL1*> pieces = breakWhole(setup);
     ASSERT_EQ(pieces.size(), static_cast<size_t>(count));
     for (auto* p : pieces) {
       EXPECT_FLOAT_EQ(p->object().get_component<engine::RigidBody>()->mass, share) << count;
@@ -56,9 +56,9 @@ TEST_F(GroupsTest, EachPieceTakesAnEqualShareOfTheGroupsMass) {
 }
 
 TEST_F(GroupsTest, PiecesAreLeftFreeWhereTheGroupPutThemAndTheGroupGoes) {
-  PropSpec spec;
-  spec.controllerFields = {{"breakThoughLevel", 0}};
-  engine::Object* prop = makeProp(spec, {3.0f, 1.0f, -2.0f});
+  PropSetup setup;
+  setup.controllerFields = {{"breakThoughLevel", 0}};
+  engine::Object* prop = makeProp(setup, {3.0f, 1.0f, -2.0f});
   frames(3);
   prop->child(0)->get_component<PhysicsController_DL0>()->breakObject(true);
   std::vector<PhysicsController_DL1*> pieces = active<PhysicsController_DL1>();
@@ -73,13 +73,13 @@ TEST_F(GroupsTest, PiecesAreLeftFreeWhereTheGroupPutThemAndTheGroupGoes) {
 }
 
 TEST_F(GroupsTest, AFrozenPieceStaysWhereItWasPutButGetsEverythingElse) {
-  PropSpec spec;
-  spec.wholeMass = 10.0f;
-  spec.controllerFields = {{"breakThoughLevel", 0}};
-  spec.pieceFields = {{"playerCanBreak", true}};
-  spec.level1Paths = {level1Group(
+  PropSetup setup;
+  setup.wholeMass = 10.0f;
+  setup.controllerFields = {{"breakThoughLevel", 0}};
+  setup.pieceFields = {{"playerCanBreak", true}};
+  setup.level1Paths = {level1Group(
       "frozen", {piece("Frozen", -0.2f, {{"positionFrozen", true}}), piece("Loose", 0.2f)})};
-  std::vector<PhysicsController_DL1*> pieces = breakWhole(spec, {2.0f, 0.0f, 0.0f});
+  std::vector<PhysicsController_DL1*> pieces = breakWhole(setup, {2.0f, 0.0f, 0.0f});
   ASSERT_EQ(pieces.size(), 2u);
   PhysicsController_DL1* frozen = pieces[0]->positionFrozen ? pieces[0] : pieces[1];
   PhysicsController_DL1* loose = frozen == pieces[0] ? pieces[1] : pieces[0];
@@ -98,16 +98,16 @@ TEST_F(GroupsTest, AFrozenPieceStaysWhereItWasPutButGetsEverythingElse) {
 }
 
 TEST_F(GroupsTest, ShrunkCollidersGrowBackToTheirOwnFullSize) {
-  PropSpec spec;
-  spec.controllerFields = {{"breakThoughLevel", 0},
-                           {"shrinkDL1Collider", true},
-                           {"shrinkColliderSize", 0.8},
-                           {"scaleTime", 5.0}};
-  spec.level1Paths = {level1Group(
+  PropSetup setup;
+  setup.controllerFields = {{"breakThoughLevel", 0},
+                            {"shrinkDL1Collider", true},
+                            {"shrinkColliderSize", 0.8},
+                            {"scaleTime", 5.0}};
+  setup.level1Paths = {level1Group(
       "shrinking",
       {piece("Box", -0.6f, json::object(), box(2.0f, 1.0f, 0.5f)),
        piece("Ball", 0.6f, json::object(), {{"type", "SphereCollider"}, {"radius", 0.5}})})};
-  std::vector<PhysicsController_DL1*> pieces = breakWhole(spec);
+  std::vector<PhysicsController_DL1*> pieces = breakWhole(setup);
   ASSERT_EQ(pieces.size(), 2u);
   auto* boxPiece = pieces[0]->object().name() == "Box" ? pieces[0] : pieces[1];
   auto* ballPiece = boxPiece == pieces[0] ? pieces[1] : pieces[0];
@@ -126,12 +126,12 @@ TEST_F(GroupsTest, ShrunkCollidersGrowBackToTheirOwnFullSize) {
 }
 
 TEST_F(GroupsTest, AGroupWithAColliderOfItsOwnShrinksItsPiecesTwice) {
-  PropSpec spec;
-  spec.controllerFields = {{"breakThoughLevel", 0}, {"shrinkDL1Collider", true}};
-  spec.level1Paths = {level1Group("twice",
-                                  {piece("Box", 0.0f, json::object(), box(2.0f, 1.0f, 0.5f))},
-                                  {box(0.1f, 0.1f, 0.1f)})};
-  std::vector<PhysicsController_DL1*> pieces = breakWhole(spec);
+  PropSetup setup;
+  setup.controllerFields = {{"breakThoughLevel", 0}, {"shrinkDL1Collider", true}};
+  setup.level1Paths = {level1Group("twice",
+                                   {piece("Box", 0.0f, json::object(), box(2.0f, 1.0f, 0.5f))},
+                                   {box(0.1f, 0.1f, 0.1f)})};
+  std::vector<PhysicsController_DL1*> pieces = breakWhole(setup);
   ASSERT_EQ(pieces.size(), 1u);
   auto* collider = pieces[0]->object().get_component<engine::BoxCollider>();
   EXPECT_NEAR(glm::distance(collider->size, engine::Vec3(1.28f, 0.64f, 0.32f)), 0.0f, 1e-5f);
@@ -139,9 +139,9 @@ TEST_F(GroupsTest, AGroupWithAColliderOfItsOwnShrinksItsPiecesTwice) {
 }
 
 TEST_F(GroupsTest, AnUnshrunkColliderEndsItsGrowthOnTheFirstFrame) {
-  PropSpec spec;
-  spec.controllerFields = {{"breakThoughLevel", 0}};
-  std::vector<PhysicsController_DL1*> pieces = breakWhole(spec);
+  PropSetup setup;
+  setup.controllerFields = {{"breakThoughLevel", 0}};
+  std::vector<PhysicsController_DL1*> pieces = breakWhole(setup);
   ASSERT_FALSE(pieces.empty());
   pieces[0]->scaleCol = true;
   frames(2);
@@ -151,12 +151,12 @@ TEST_F(GroupsTest, AnUnshrunkColliderEndsItsGrowthOnTheFirstFrame) {
 }
 
 TEST_F(GroupsTest, EveryPieceOfAGroupCarriesTheHandedDownValues) {
-  PropSpec spec;
-  spec.level1Templates = 2;
-  spec.piecesPerLevel1Group = 3;
-  spec.controllerFields = {{"breakThoughLevel", 0}};
-  spec.pieceFields = {{"playerCanBreak", true}};
-  std::vector<PhysicsController_DL1*> pieces = breakWhole(spec);
+  PropSetup setup;
+  setup.level1Templates = 2;
+  setup.piecesPerLevel1Group = 3;
+  setup.controllerFields = {{"breakThoughLevel", 0}};
+  setup.pieceFields = {{"playerCanBreak", true}};
+  std::vector<PhysicsController_DL1*> pieces = breakWhole(setup);
   ASSERT_EQ(pieces.size(), 6u);
   int inStack[2] = {0, 0};
   for (auto* p : pieces) {

@@ -151,9 +151,9 @@ TEST_F(LauncherTest, AnExplosiveShotBlowsUpABreakablePieceAndIsBackAtOnce) {
   };
   for (const Case& c : {Case{"Breakable", true}, Case{"Crate", false}}) {
     // Strong enough that the shot's own impact breaks nothing: only the explosion does.
-    PropSpec spec;
-    spec.controllerFields = {{"DL1BreakStrength", 1000000}, {"breakThoughLevel", 0}};
-    engine::Object* prop = makeProp(spec, {3.0f, 1.0f, 0.0f});
+    PropSetup setup;
+    setup.controllerFields = {{"DL1BreakStrength", 1000000}, {"breakThoughLevel", 0}};
+    engine::Object* prop = makeProp(setup, {3.0f, 1.0f, 0.0f});
     prop->child(0)->set_tag(c.tag);
     prop->child(0)->get_component<engine::RigidBody>()->use_gravity = false;
     Launcher& launcher = makeLauncher(4, true);

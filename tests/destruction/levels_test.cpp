@@ -24,12 +24,12 @@ class LevelsTest : public DestructionTest {
   LevelsTest() { physics().set_gravity(engine::Vec3(0.0f)); }
 
   // Strong enough that no touch between the pieces breaks anything: only forced breaks do.
-  static PropSpec forcedOnly() {
-    PropSpec spec;
-    spec.controllerFields = {{"DL1BreakStrength", 1000000},
-                             {"DL2BreakStrength", 1000000},
-                             {"DL3BreakStrength", 1000000}};
-    return spec;
+  static PropSetup forcedOnly() {
+    PropSetup setup;
+    setup.controllerFields = {{"DL1BreakStrength", 1000000},
+                              {"DL2BreakStrength", 1000000},
+                              {"DL3BreakStrength", 1000000}};
+    return setup;
   }
   PhysicsController_DL0& whole(engine::Object* prop) {
     return *prop->child(0)->get_component<PhysicsController_DL0>();
@@ -54,9 +54,9 @@ TEST_F(LevelsTest, AForcedBreakStopsAtTheBreakThroughLevel) {
   // level-2 stack holds one group per whole object, so the second level-1 piece to break finds
   // it empty and stays whole.
   for (const Case& c : {Case{0, {0, 2, 0, 0}}, Case{1, {0, 1, 2, 0}}, Case{2, {0, 1, 0, 4}}}) {
-    PropSpec spec = forcedOnly();
-    spec.controllerFields["breakThoughLevel"] = c.level;
-    engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+    PropSetup setup = forcedOnly();
+    setup.controllerFields["breakThoughLevel"] = c.level;
+    engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
     frames(3);
     whole(prop).breakObject(true);
     frames(30);
@@ -81,11 +81,11 @@ TEST_F(LevelsTest, AWholeObjectBreaksOnlyWhenItsNextLevelExistsAndItMayBreak) {
   };
   float x = 0.0f;
   for (const Case& c : cases) {
-    PropSpec spec;
-    spec.controllerFields = c.controller;
-    spec.pieceFields = c.piece;
-    spec.pieceFields["playerCanBreak"] = true;
-    engine::Object* prop = makeProp(spec, {x, 0.0f, 0.0f});
+    PropSetup setup;
+    setup.controllerFields = c.controller;
+    setup.pieceFields = c.piece;
+    setup.pieceFields["playerCanBreak"] = true;
+    engine::Object* prop = makeProp(setup, {x, 0.0f, 0.0f});
     frames(3);
     whole(prop).breakObject(true);
     whole(prop).explodeObject();
@@ -102,9 +102,9 @@ TEST_F(LevelsTest, TheGovernorsBandDecidesWhichLevelsBreak) {
   // 10 frames per second: nothing breaks; 20: only the whole object; 50: all the way down.
   for (const Case& c :
        {Case{0.1, {1, 0, 0, 0}}, Case{0.05, {0, 2, 0, 0}}, Case{0.02, {0, 1, 0, 4}}}) {
-    PropSpec spec = forcedOnly();
-    spec.controllerFields["breakThoughLevel"] = 2;
-    engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+    PropSetup setup = forcedOnly();
+    setup.controllerFields["breakThoughLevel"] = 2;
+    engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
     frames(3, c.frame);
     whole(prop).breakObject(true);
     frames(static_cast<int>(0.6 / c.frame), c.frame);
@@ -123,11 +123,11 @@ TEST_F(LevelsTest, TheRemovalStateClearsItsLevelsOnTheNextFrame) {
   for (const Case& c : {Case{10.0f, {0, 0, 3, 0}}, Case{40.0f, {0, 2, 0, 0}},
                         Case{20.0f, {0, 2, 0, 0}}, Case{60.0f, {0, 2, 3, 2}}}) {
     // Two level-1 groups: four level-1 pieces, two of which find a level-2 group.
-    PropSpec spec = forcedOnly();
-    spec.level1Templates = 2;
-    spec.level2Templates = 2;
-    spec.controllerFields["breakThoughLevel"] = 1;
-    engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+    PropSetup setup = forcedOnly();
+    setup.level1Templates = 2;
+    setup.level2Templates = 2;
+    setup.controllerFields["breakThoughLevel"] = 1;
+    engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
     frames(3);
     whole(prop).breakObject(true);
     frames(15);
@@ -150,14 +150,14 @@ TEST_F(LevelsTest, TheRemovalStateClearsItsLevelsOnTheNextFrame) {
 }
 
 TEST_F(LevelsTest, TheWholeMassIsSharedDownTheLevels) {
-  PropSpec spec = forcedOnly();
-  spec.wholeMass = 300.0f;
-  spec.level1Templates = 3;
-  spec.piecesPerLevel1Group = 2;
-  spec.piecesPerLevel2Group = 1;
-  spec.debrisPerLevel2Piece = 4;
-  spec.controllerFields["breakThoughLevel"] = 0;
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup = forcedOnly();
+  setup.wholeMass = 300.0f;
+  setup.level1Templates = 3;
+  setup.piecesPerLevel1Group = 2;
+  setup.piecesPerLevel2Group = 1;
+  setup.debrisPerLevel2Piece = 4;
+  setup.controllerFields["breakThoughLevel"] = 0;
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   whole(prop).breakObject(true);
   std::vector<PhysicsController_DL1*> pieces = active<PhysicsController_DL1>();
@@ -186,10 +186,10 @@ TEST_F(LevelsTest, TheWholeMassIsSharedDownTheLevels) {
 }
 
 TEST_F(LevelsTest, ASmallerPieceWithoutDebrisBreaksIntoNothing) {
-  PropSpec spec = forcedOnly();
-  spec.debrisPerLevel2Piece = 0;
-  spec.controllerFields["breakThoughLevel"] = 2;
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup = forcedOnly();
+  setup.debrisPerLevel2Piece = 0;
+  setup.controllerFields["breakThoughLevel"] = 2;
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   whole(prop).breakObject(true);
   frames(30);
@@ -198,9 +198,9 @@ TEST_F(LevelsTest, ASmallerPieceWithoutDebrisBreaksIntoNothing) {
 }
 
 TEST_F(LevelsTest, DebrisNeverBreaks) {
-  PropSpec spec = forcedOnly();
-  spec.controllerFields["breakThoughLevel"] = 2;
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup = forcedOnly();
+  setup.controllerFields["breakThoughLevel"] = 2;
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   whole(prop).breakObject(true);
   frames(30);
@@ -215,10 +215,10 @@ TEST_F(LevelsTest, DebrisNeverBreaks) {
 }
 
 TEST_F(LevelsTest, PiecesLiveAsLongAsTheirPropSays) {
-  PropSpec spec = forcedOnly();
-  spec.controllerFields["breakThoughLevel"] = 0;
-  spec.controllerFields["chunkLifetime"] = 1.0;
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup = forcedOnly();
+  setup.controllerFields["breakThoughLevel"] = 0;
+  setup.controllerFields["chunkLifetime"] = 1.0;
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   const double broke = now();
   whole(prop).breakObject(true);

@@ -21,29 +21,29 @@ class ObjectControllerTest : public DestructionTest {
 };
 
 TEST_F(ObjectControllerTest, ALevelIsOnlyEnabledWhenTheLevelAboveIs) {
-  PropSpec spec;
-  spec.level1Templates = 2;
-  spec.level2Templates = 1;
-  spec.controllerFields = {{"DL1Enabled", false}, {"DL2Enabled", true}, {"DL3Enabled", true}};
-  PhysicsController& off = controllerOf(makeProp(spec, {0.0f, 0.5f, 0.0f}));
+  PropSetup setup;
+  setup.level1Templates = 2;
+  setup.level2Templates = 1;
+  setup.controllerFields = {{"DL1Enabled", false}, {"DL2Enabled", true}, {"DL3Enabled", true}};
+  PhysicsController& off = controllerOf(makeProp(setup, {0.0f, 0.5f, 0.0f}));
   EXPECT_FALSE(off.DL2Enabled);
   EXPECT_FALSE(off.DL3Enabled);
   EXPECT_EQ(stackSizes(off), (std::vector<int>{0, 0, 0}));
   EXPECT_TRUE(all<PhysicsController_Master>().empty());
 
-  spec.controllerFields = {{"DL1Enabled", true}, {"DL2Enabled", false}, {"DL3Enabled", true}};
-  PhysicsController& firstOnly = controllerOf(makeProp(spec, {5.0f, 0.5f, 0.0f}));
+  setup.controllerFields = {{"DL1Enabled", true}, {"DL2Enabled", false}, {"DL3Enabled", true}};
+  PhysicsController& firstOnly = controllerOf(makeProp(setup, {5.0f, 0.5f, 0.0f}));
   EXPECT_TRUE(firstOnly.DL1Enabled);
   EXPECT_FALSE(firstOnly.DL3Enabled);
   EXPECT_EQ(stackSizes(firstOnly), (std::vector<int>{1, 1, 0}));
 }
 
 TEST_F(ObjectControllerTest, EveryStackHoldsOneGroupPerWholeObject) {
-  PropSpec spec;
-  spec.wholeObjects = 2;
-  spec.level1Templates = 3;
-  spec.level2Templates = 2;
-  PhysicsController& c = controllerOf(makeProp(spec, {0.0f, 0.5f, 0.0f}));
+  PropSetup setup;
+  setup.wholeObjects = 2;
+  setup.level1Templates = 3;
+  setup.level2Templates = 2;
+  PhysicsController& c = controllerOf(makeProp(setup, {0.0f, 0.5f, 0.0f}));
   EXPECT_EQ(stackSizes(c), (std::vector<int>{2, 2, 2, 2, 2}));
   for (PhysicsController_Master* group : all<PhysicsController_Master>()) {
     EXPECT_FALSE(group->object().active_self());
@@ -64,10 +64,10 @@ TEST_F(ObjectControllerTest, EveryStackHoldsOneGroupPerWholeObject) {
 }
 
 TEST_F(ObjectControllerTest, OverrideMassGivesEveryWholeObjectTheObjectMass) {
-  PropSpec spec;
-  spec.wholeObjects = 3;
-  spec.controllerFields = {{"overrideMass", true}, {"objectMass", 42.0}};
-  engine::Object* prop = makeProp(spec, {0.0f, 0.5f, 0.0f});
+  PropSetup setup;
+  setup.wholeObjects = 3;
+  setup.controllerFields = {{"overrideMass", true}, {"objectMass", 42.0}};
+  engine::Object* prop = makeProp(setup, {0.0f, 0.5f, 0.0f});
   for (engine::Object* child : prop->children()) {
     EXPECT_FLOAT_EQ(child->get_component<engine::RigidBody>()->mass, 42.0f);
     EXPECT_EQ(child->get_component<PhysicsController_DL0>()->_PhysicsController(),
@@ -112,9 +112,9 @@ TEST_F(ObjectControllerTest, ASphereStartsFromNothingWhereItIsPlaced) {
 
 TEST_F(ObjectControllerTest, TheTagListKeepsObjectsFromBreakingThePieces) {
   PhysicsController& none = controllerOf(makeProp({}, {0.0f, 0.5f, 0.0f}));
-  PropSpec spec;
-  spec.controllerFields = {{"tagArray", {"Player", "Untouchable"}}};
-  PhysicsController& guarded = controllerOf(makeProp(spec, {5.0f, 0.5f, 0.0f}));
+  PropSetup setup;
+  setup.controllerFields = {{"tagArray", {"Player", "Untouchable"}}};
+  PhysicsController& guarded = controllerOf(makeProp(setup, {5.0f, 0.5f, 0.0f}));
   engine::Object& other = world.create_object("Other");
   struct Case {
     const char* tag;

@@ -45,9 +45,9 @@ TEST_F(PieceTest, AContactBreaksOnlyWhenItsForceExceedsTheBreakStrength) {
   };
   float x = 0.0f;
   for (const Case& c : cases) {
-    PropSpec spec;
-    spec.controllerFields = {{"DL1BreakStrength", c.strength}};
-    engine::Object* prop = makeProp(spec, {x, 0.0f, 0.0f});
+    PropSetup setup;
+    setup.controllerFields = {{"DL1BreakStrength", c.strength}};
+    engine::Object* prop = makeProp(setup, {x, 0.0f, 0.0f});
     frames(3);
     if (c.otherMass > 0.0f) {
       hammer(c.otherMass, {x - 3.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
@@ -64,9 +64,9 @@ TEST_F(PieceTest, AContactBreaksOnlyWhenItsForceExceedsTheBreakStrength) {
 }
 
 TEST_F(PieceTest, AStrongBreakIsHandedDownSoThatTheNextPiecesBreakAtTheirFirstTouch) {
-  PropSpec spec;
-  spec.controllerFields = {{"DL1BreakStrength", 150}, {"DL2BreakStrength", 250}};
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup;
+  setup.controllerFields = {{"DL1BreakStrength", 150}, {"DL2BreakStrength", 250}};
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   engine::RigidBody& strong = hammer(36.0f, {-3.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
   while (prop->child(0)->active_self() && now() < 2.0) frames(1);
@@ -85,9 +85,9 @@ TEST_F(PieceTest, AStrongBreakIsHandedDownSoThatTheNextPiecesBreakAtTheirFirstTo
 }
 
 TEST_F(PieceTest, AWeakBreakIsNotHandedDown) {
-  PropSpec spec;
-  spec.controllerFields = {{"DL1BreakStrength", 150}, {"DL2BreakStrength", 250}};
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup;
+  setup.controllerFields = {{"DL1BreakStrength", 150}, {"DL2BreakStrength", 250}};
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   engine::RigidBody& weak = hammer(8.0f, {-3.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
   while (prop->child(0)->active_self() && now() < 2.0) frames(1);
@@ -112,10 +112,10 @@ TEST_F(PieceTest, ThePlayerBreaksAPieceByWalkingIntoItWhateverTheTagList) {
   float x = 0.0f;
   for (const Case& c :
        {Case{"Player", true, true}, Case{"Player", false, false}, Case{"Enemy", true, false}}) {
-    PropSpec spec;
-    spec.controllerFields = {{"tagArray", {"Player"}}};
-    spec.pieceFields = {{"playerCanBreak", c.playerCanBreak}};
-    engine::Object* prop = makeProp(spec, {x, 0.0f, 0.0f});
+    PropSetup setup;
+    setup.controllerFields = {{"tagArray", {"Player"}}};
+    setup.pieceFields = {{"playerCanBreak", c.playerCanBreak}};
+    engine::Object* prop = makeProp(setup, {x, 0.0f, 0.0f});
     frames(3);
     engine::Object& walker = world.create_object("Walker");
     walker.set_tag(c.tag);
@@ -136,10 +136,10 @@ TEST_F(PieceTest, ThePlayerBreaksAPieceByWalkingIntoItWhateverTheTagList) {
 
 TEST_F(PieceTest, AnExplosionStartsOnceEvenWhenThePieceCannotBreak) {
   world.assets().add_sound({"boom", "", "tone 100 0.1", 0.1f});
-  PropSpec spec;
-  spec.controllerFields = {{"explosionSound", "boom"}, {"audioVolume", 0.5}};
-  spec.pieceFields = {{"preventBreaking", true}};
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup;
+  setup.controllerFields = {{"explosionSound", "boom"}, {"audioVolume", 0.5}};
+  setup.pieceFields = {{"preventBreaking", true}};
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   frames(3);
   PhysicsController_DL0& piece = whole(prop);
   auto& audio = world.service<engine::AudioService>();
@@ -200,12 +200,12 @@ TEST_F(PieceTest, ThePiecesDressInTheControllersMaterialsBySlotCount) {
 
 TEST_F(PieceTest, OneBreakEffectPerPropEveryHalfSecond) {
   world.assets().add_template("templates/test/dust.json", {{"name", "Dust"}});
-  PropSpec spec;
-  spec.wholeObjects = 3;
-  spec.controllerFields = {{"breakParticleSystem", "templates/test/dust.json"},
-                           {"playDL0ParticleSystem", true},
-                           {"particleSystemLifetime", 1.0}};
-  engine::Object* prop = makeProp(spec, {0.0f, 0.0f, 0.0f});
+  PropSetup setup;
+  setup.wholeObjects = 3;
+  setup.controllerFields = {{"breakParticleSystem", "templates/test/dust.json"},
+                            {"playDL0ParticleSystem", true},
+                            {"particleSystemLifetime", 1.0}};
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
   auto& controller = *prop->get_component<PhysicsController>();
   const int pooled = controller.EffectsInPool();
   EXPECT_EQ(pooled, 3) << "at most one per 0.5 s, each living 1 s";
@@ -229,11 +229,11 @@ TEST_F(PieceTest, OneBreakEffectPerPropEveryHalfSecond) {
 
 TEST_F(PieceTest, BreakSoundsAreRationedAcrossProps) {
   world.assets().add_sound({"crack", "", "tone 300 0.1", 0.1f});
-  PropSpec spec;
-  spec.controllerFields = {{"breakSounds", {"crack"}}, {"playDL0BreakSound", true}};
-  engine::Object* a = makeProp(spec, {0.0f, 0.0f, 0.0f});
-  engine::Object* b = makeProp(spec, {10.0f, 0.0f, 0.0f});
-  engine::Object* c = makeProp(spec, {20.0f, 0.0f, 0.0f});
+  PropSetup setup;
+  setup.controllerFields = {{"breakSounds", {"crack"}}, {"playDL0BreakSound", true}};
+  engine::Object* a = makeProp(setup, {0.0f, 0.0f, 0.0f});
+  engine::Object* b = makeProp(setup, {10.0f, 0.0f, 0.0f});
+  engine::Object* c = makeProp(setup, {20.0f, 0.0f, 0.0f});
   frames(3);
   auto& audio = world.service<engine::AudioService>();
   whole(a).breakObject(true);

@@ -63,10 +63,10 @@ class BreakTriggerTest : public DestructionTest {
     BreakTrigger* trigger;
   };
   Setup place(BreakTrigger::BreakType type, float x, json controllerFields = json::object()) {
-    PropSpec spec;
-    spec.controllerFields = controllerFields;
-    spec.controllerFields["breakThoughLevel"] = 0;
-    engine::Object* prop = makeProp(spec, {x, 0.0f, 5.0f});
+    PropSetup setup;
+    setup.controllerFields = controllerFields;
+    setup.controllerFields["breakThoughLevel"] = 0;
+    engine::Object* prop = makeProp(setup, {x, 0.0f, 5.0f});
     engine::Object& volume = world.create_object("Trigger");
     volume.set_position({x, 0.0f, 0.0f});
     auto* shape = world.add_component<engine::BoxCollider>(volume);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "engine/ads/advertising.h"
 #include "engine/mapicons/map_icon.h"
@@ -25,63 +23,8 @@
 #define INTERFACE_COUNTS_ALLOCATIONS 1
 #endif
 
-namespace {
-bool g_counting = false;
-uint64_t g_allocations = 0;
-}  // namespace
-
 #if INTERFACE_COUNTS_ALLOCATIONS
-namespace {
-
-void* counted_alloc(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
-  if (g_counting) ++g_allocations;
-  const auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return counted_alloc(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_alloc(size);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-  return counted_aligned_alloc(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return counted_aligned_alloc(n, a);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
+#include "bench/counting_new.h"
 #endif
 
 namespace engine::window::testing {
@@ -98,11 +41,14 @@ class AllocationTest : public InterfaceTest {
   }
   template <class F>
   uint64_t counted(F&& f) {
-    g_allocations = 0;
-    g_counting = true;
+#if INTERFACE_COUNTS_ALLOCATIONS
+    const uint64_t before = g_new_calls.load(std::memory_order_relaxed);
     f();
-    g_counting = false;
-    return g_allocations;
+    return g_new_calls.load(std::memory_order_relaxed) - before;
+#else
+    f();
+    return 0;
+#endif
   }
 };
 

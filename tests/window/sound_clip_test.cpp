@@ -23,7 +23,7 @@ constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
 // A WAV file written byte by byte, so that each test can break it where it wants.
-struct WavSpec {
+struct WavFormat {
   uint16_t format_tag = 1;  // 1 PCM, 3 float
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -35,18 +35,18 @@ void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 }
 
 // `seconds` of a sine at `hz` and `amp` in every channel.
-std::vector<uint8_t> sine_wav(const WavSpec& spec, float seconds, float hz, float amp) {
+std::vector<uint8_t> sine_wav(const WavFormat& format, float seconds, float hz, float amp) {
   std::vector<uint8_t> data;
-  const size_t frames = static_cast<size_t>(seconds * spec.rate);
+  const size_t frames = static_cast<size_t>(seconds * format.rate);
   for (size_t i = 0; i < frames; ++i) {
-    const double s = amp * std::sin(2.0 * kPi * hz * i / spec.rate);
-    for (int c = 0; c < spec.channels; ++c) {
-      if (spec.format_tag == 3) {
+    const double s = amp * std::sin(2.0 * kPi * hz * i / format.rate);
+    for (int c = 0; c < format.channels; ++c) {
+      if (format.format_tag == 3) {
         float f = static_cast<float>(s);
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
         put(data, bits, 4);
-      } else if (spec.bits == 8) {
+      } else if (format.bits == 8) {
         put(data, static_cast<uint32_t>(std::lround(128.0 + 127.0 * s)), 1);
       } else {
         put(data, static_cast<uint32_t>(static_cast<uint16_t>(std::lround(32767.0 * s))), 2);
@@ -57,13 +57,13 @@ std::vector<uint8_t> sine_wav(const WavSpec& spec, float seconds, float hz, floa
   put(out, static_cast<uint32_t>(36 + data.size()), 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   put(out, 16, 4);
-  put(out, spec.format_tag, 2);
-  put(out, spec.channels, 2);
-  put(out, spec.rate, 4);
-  const uint32_t block = spec.channels * spec.bits / 8;
-  put(out, spec.rate * block, 4);
+  put(out, format.format_tag, 2);
+  put(out, format.channels, 2);
+  put(out, format.rate, 4);
+  const uint32_t block = format.channels * format.bits / 8;
+  put(out, format.rate * block, 4);
   put(out, block, 2);
-  put(out, spec.bits, 2);
+  put(out, format.bits, 2);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   put(out, static_cast<uint32_t>(data.size()), 4);
   out.insert(out.end(), data.begin(), data.end());
@@ -85,7 +85,7 @@ int zero_crossings(const float* s, size_t n) {
 TEST(SoundClip, DecodesTheCommonEncodingsToMonoAtTheOutputRate) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavFormat format;
   };
   const Case cases[] = {
       {"8-bit mono at 11.025 kHz", {1, 1, 11025, 8}},
@@ -95,7 +95,7 @@ TEST(SoundClip, DecodesTheCommonEncodingsToMonoAtTheOutputRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<uint8_t> file = sine_wav(c.spec, 0.5f, 440.0f, 0.5f);
+    const std::vector<uint8_t> file = sine_wav(c.format, 0.5f, 440.0f, 0.5f);
     ClipSamples clip;
     std::string error;
     ASSERT_TRUE(decode_wav_memory(file.data(), file.size(), "beep.wav", kRate, clip, error))
