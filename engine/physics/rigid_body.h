@@ -22,6 +22,9 @@ class RigidBody : public Component {
   bool is_kinematic = false;
   float drag = 0.0f;           // per second, >= 0
   float angular_drag = 0.05f;  // per second, >= 0
+  // Swept between steps once it moves more than about half its size in one, so that a fast
+  // body (a shot) cannot pass through a thin one without touching it.
+  bool continuous = false;
 
   static void describe(TypeBuilder<RigidBody>& t);
 
