@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math.h"
+#include "tests/destruction/written_geometry.h"
 #include "tools/make_breakables/breakable_content.h"
 #include "tools/make_breakables/geometry.h"
 
@@ -112,19 +114,24 @@ TEST(ContentTool, MergingMeshesKeepsOtherOwnersAndReplacesItsOwn) {
     bool ok;
     const char* merged;
   };
+  // Another prop's meshes (destruction/crate/) are another owner's.
   const Case cases[] = {
       {"", true, "{\"destruction/barrel/whole_0\": {\"primitive\": \"cylinder\"}}\n"},
-      {"{\"plate\": {\"primitive\": \"cylinder\"}, \"destruction/old\": {\"primitive\": \"box\"}}",
+      {"{\"plate\": {\"primitive\": \"cylinder\"}, \"destruction/barrel/old\": {\"primitive\": "
+       "\"box\"}, \"destruction/crate/whole_0\": {\"primitive\": \"box\"}}",
        true,
-       "{\"plate\": {\"primitive\": \"cylinder\"}, \"destruction/barrel/whole_0\": {\"primitive\": "
-       "\"cylinder\"}}\n"},
+       "{\n  \"plate\": {\"primitive\": \"cylinder\"},\n  \"destruction/crate/whole_0\": "
+       "{\"primitive\": "
+       "\"box\"},\n  \"destruction/barrel/whole_0\": {\"primitive\": \"cylinder\"}\n}\n"},
       {"{\"plate\": ", false, ""},
       {"[1, 2]", false, ""},
   };
   for (const Case& c : cases) {
     std::string merged;
     std::string error;
-    EXPECT_EQ(breakables::merge_meshes(c.existing, ours, merged, error), c.ok) << c.existing;
+    EXPECT_EQ(breakables::merge_meshes(c.existing, ours, {"destruction/barrel/"}, merged, error),
+              c.ok)
+        << c.existing;
     if (c.ok) {
       EXPECT_EQ(merged, c.merged) << c.existing;
     } else {
@@ -238,14 +245,7 @@ class PropReader {
     }
     p.mesh_centre_offset = glm::length(breakables::centroid(local));
     // A moving body collides as the hull of its mesh: the mesh must be that hull.
-    for (size_t t = 0; t + 2 < local.indices.size() && p.convex; t += 3) {
-      const glm::dvec3& a = local.vertices[local.indices[t]];
-      const glm::dvec3 n = glm::normalize(glm::cross(local.vertices[local.indices[t + 1]] - a,
-                                                     local.vertices[local.indices[t + 2]] - a));
-      for (const glm::dvec3& v : local.vertices) {
-        if (glm::dot(n, v - a) > 1e-5) p.convex = false;
-      }
-    }
+    p.convex = breakables::test::convex(local);
     p.solid = local;
     for (glm::dvec3& v : p.solid.vertices) v = glm::dvec3(p.world * glm::dvec4(v, 1.0));
     return p;
@@ -313,13 +313,13 @@ void expect_tiles(const ReadPiece& parent, std::mt19937& rng) {
   int bad = 0;
   for (int i = 0; i < 400; ++i) {
     const glm::dvec3 p = lo + (hi - lo) * glm::dvec3(u(rng), u(rng), u(rng));
-    if (!breakables::contains(parent.solid, p, margin)) continue;
+    if (!breakables::test::inside(parent.solid, p, margin)) continue;
     ++tried;
     int strictly = 0;
     int loosely = 0;
     for (const ReadPiece& c : parent.children) {
-      if (breakables::contains(c.solid, p, margin)) ++strictly;
-      if (breakables::contains(c.solid, p, -margin)) ++loosely;
+      if (breakables::test::inside(c.solid, p, margin)) ++strictly;
+      if (breakables::test::inside(c.solid, p, -margin)) ++loosely;
     }
     if (strictly > 1 || loosely < 1) ++bad;
   }
