@@ -32,10 +32,10 @@ bool parse_cells(const std::string& text, std::vector<int>& cells, std::string& 
       return false;
     }
     if (n < 2 || n > static_cast<uint64_t>(kMaxCells)) {
-      error =
-          "--cells \"" + text + "\": " + item +
-          (n < 2 ? " cells would leave the piece whole; give 2 or more"
-                 : " is more than the " + std::to_string(kMaxCells) + " a piece may break into");
+      error = "--cells \"" + text + "\": " +
+              (n < 2 ? "a piece must break into 2 cells or more, not " + item
+                     : item + " is more than the " + std::to_string(kMaxCells) +
+                           " cells a piece may break into");
       return false;
     }
     cells.push_back(static_cast<int>(n));
@@ -87,7 +87,7 @@ bool parse_options(const std::vector<std::string>& args,
       error = "unknown option \"" + arg + "\" (see make_breakables --help)";
       return false;
     }
-    if (i + 1 >= args.size() || args[i + 1].empty()) {
+    if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
       error = arg + " needs a value (see make_breakables --help)";
       return false;
     }

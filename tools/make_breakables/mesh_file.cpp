@@ -100,6 +100,21 @@ void drop_touching_faces(std::vector<uint32_t>& tri) {
   tri = std::move(kept);
 }
 
+// Where a message can point to a face in this plane: the middle of one of its triangles.
+std::string face_on(const Solid& part, const Plane& plane) {
+  for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+    const glm::dvec3& a = part.vertices[part.indices[t]];
+    const glm::dvec3& b = part.vertices[part.indices[t + 1]];
+    const glm::dvec3& c = part.vertices[part.indices[t + 2]];
+    const glm::dvec3 n = glm::cross(b - a, c - a);
+    if (glm::length(n) > 0.0 && glm::dot(glm::normalize(n), plane.normal) > 1.0 - 1e-9 &&
+        std::abs(plane.distance(a)) < 1e-9) {
+      return point_text((a + b + c) / 3.0);
+    }
+  }
+  return point_text(plane.normal * plane.offset);
+}
+
 }  // namespace
 
 bool convex_parts_of(const Solid& mesh, const std::string& where, std::vector<Polytope>& parts,
@@ -232,8 +247,7 @@ bool convex_parts_of(const Solid& mesh, const std::string& where, std::vector<Po
           char depth[48];
           std::snprintf(depth, sizeof depth, "%.1f mm", out * 1000.0);
           return fail(part_name(p) + " is not convex: the point " + point_text(v) + " stands " +
-                      depth + " outside the plane of a face through " +
-                      point_text(plane.normal * plane.offset) +
+                      depth + " outside the plane of the face at " + face_on(part, plane) +
                       "; the tool cuts convex parts only, so split it into convex parts, each a "
                       "closed surface of its own");
         }
