@@ -168,7 +168,6 @@ class FamilyWriter {
     if (p.level == 3) o["active"] = false;
     const Placement local = relative(frame, p.placement);
     o["position"] = vec(local.position);
-    if (rounded(local.yaw) != 0.0) o["rotation"] = {0.0, rounded(local.yaw), 0.0};
     if (local.scale != glm::dvec3(1.0)) {
       if (local.scale.x == local.scale.y && local.scale.y == local.scale.z) {
         o["scale"] = rounded(local.scale.x);

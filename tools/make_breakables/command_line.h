@@ -1,5 +1,7 @@
 #pragma once
 
+// make_breakables' command line: what it asks for, the refusals, and --help.
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -12,7 +12,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The cuts of the barrel and the egg, and the seeds that make them. Any seed gives compact
 // pieces; these were picked for a pleasing look and kept, since a new seed changes every piece.
-const std::vector<int> kBarrelCells = {8, 4, 3};
+const std::vector<int> kCells = {8, 4, 3};
 constexpr uint32_t kBarrelSeed = 1;
 constexpr uint32_t kEggSeed = 2;
 
@@ -59,7 +59,7 @@ Family barrel() {
   f.class_prefix = "Barrel";
   f.deepest_level = 3;
   f.cargo = true;
-  f.whole = broken_down(revolved_solid(profile), 48.0, kBarrelCells, kBarrelSeed);
+  f.whole = broken_down(revolved_solid(profile), 48.0, kCells, kBarrelSeed);
   f.outside_material = "destruction_barrel_wood";
   f.inside_material = "destruction_barrel_split";
   f.break_sounds = {"destruction_break_wood", "destruction_break_wood_2"};
@@ -98,7 +98,7 @@ Family egg() {
   f.class_prefix = "Egg";
   f.deepest_level = 3;
   f.cargo = true;
-  f.whole = broken_down(revolved_solid(profile), 4.8, kBarrelCells, kEggSeed);
+  f.whole = broken_down(revolved_solid(profile), 4.8, kCells, kEggSeed);
   f.outside_material = "destruction_egg_shell";
   f.inside_material = "destruction_egg_inside";
   f.break_sounds = {"destruction_break_shell"};

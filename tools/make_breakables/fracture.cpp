@@ -65,8 +65,7 @@ std::vector<int> share_out(const std::vector<double>& volumes, int count) {
 
 Placement relative(const Placement& parent, const Placement& child) {
   Placement out;
-  out.position = yawed(child.position - parent.position, -parent.yaw) / parent.scale;
-  out.yaw = child.yaw - parent.yaw;
+  out.position = (child.position - parent.position) / parent.scale;
   out.scale = child.scale / parent.scale;
   return out;
 }

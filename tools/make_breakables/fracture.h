@@ -1,5 +1,8 @@
 #pragma once
 
+// The tree of pieces a prop breaks into: each piece's placement, meshes and mass, cut level by
+// level from its parent.
+
 #include <string>
 #include <vector>
 
@@ -11,15 +14,13 @@
 
 namespace breakables {
 
-// Where a piece stands: turned about +y by `yaw` degrees, then scaled, then moved.
+// Where a piece stands: scaled, then moved. Pieces are cut where they lie, so none is turned.
 struct Placement {
   glm::dvec3 position{0.0};
-  double yaw = 0.0;
   glm::dvec3 scale{1.0};
 };
 
-// `child` seen from `parent`, both given in the same frame. Holds for the placements used here:
-// turns about +y only, and a parent scale that is the same on every axis.
+// `child` seen from `parent`, both given in the same frame.
 Placement relative(const Placement& parent, const Placement& child);
 
 enum class PieceShape {

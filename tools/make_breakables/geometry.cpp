@@ -112,17 +112,6 @@ glm::dvec3 centroid(const Solid& s) {
   return total > 0.0 ? ref + moment / total : ref;
 }
 
-bool contains(const Solid& s, const glm::dvec3& p, double margin) {
-  if (s.indices.empty()) return false;
-  for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
-    const glm::dvec3& a = s.vertices[s.indices[i]];
-    const glm::dvec3 n = glm::normalize(
-        glm::cross(s.vertices[s.indices[i + 1]] - a, s.vertices[s.indices[i + 2]] - a));
-    if (glm::dot(n, p - a) > -margin) return false;
-  }
-  return true;
-}
-
 void bounds(const Solid& s, glm::dvec3& lo, glm::dvec3& hi) {
   lo = glm::dvec3(0.0);
   hi = glm::dvec3(0.0);

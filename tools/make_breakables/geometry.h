@@ -37,8 +37,6 @@ std::vector<uint32_t> weld_points(const std::vector<glm::dvec3>& points, double 
 double volume(const Solid& s);
 // The centre of mass of the solid filled evenly.
 glm::dvec3 centroid(const Solid& s);
-// Whether `p` lies inside every face plane by more than `margin`.
-bool contains(const Solid& s, const glm::dvec3& p, double margin);
 // The smallest box around the vertices.
 void bounds(const Solid& s, glm::dvec3& lo, glm::dvec3& hi);
 Solid translated(const Solid& s, const glm::dvec3& offset);

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a mesh file and checking it into the convex parts the tool can cut.
+
 #include <filesystem>
 #include <string>
 #include <vector>

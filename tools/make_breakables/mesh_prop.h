@@ -1,5 +1,7 @@
 #pragma once
 
+// The prop that --mesh asks for, as a family the content writer writes.
+
 #include <string>
 
 #include "tools/make_breakables/command_line.h"

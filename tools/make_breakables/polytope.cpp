@@ -97,13 +97,6 @@ Solid Polytope::solid() const {
   return s;
 }
 
-Polytope Polytope::translated(const glm::dvec3& offset) const {
-  Polytope out = *this;
-  for (glm::dvec3& v : out.vertices) v += offset;
-  for (Face& f : out.faces) f.plane.offset += glm::dot(f.plane.normal, offset);
-  return out;
-}
-
 std::optional<Polytope> polytope_of_planes(const std::vector<Plane>& planes,
                                            const std::vector<bool>& cut, const glm::dvec3& lo,
                                            const glm::dvec3& hi) {

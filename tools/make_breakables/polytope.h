@@ -1,5 +1,8 @@
 #pragma once
 
+// Convex polyhedra held by their faces, each face knowing whether it is the object's surface or
+// a cut: what the tool cuts pieces from, and what the pieces are.
+
 #include <optional>
 #include <vector>
 
@@ -38,7 +41,6 @@ struct Polytope {
   bool contains(const glm::dvec3& p, double margin = 0.0) const;
   // Its triangles, the object's surface first and the cut faces after (Solid::cut_from).
   Solid solid() const;
-  Polytope translated(const glm::dvec3& offset) const;
 };
 
 // The region inside every plane, as a polytope whose faces take the planes' cut flags; nothing

@@ -1,5 +1,8 @@
 #pragma once
 
+// The tool's one door to voro++'s cells: a cell cut down plane by plane, and a computed cell
+// turned into a clean polytope.
+
 #include <functional>
 #include <memory>
 #include <optional>

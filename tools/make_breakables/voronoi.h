@@ -1,5 +1,8 @@
 #pragma once
 
+// Cutting a polytope into Voronoi cells: the cells of given seeds, and compact cells of even
+// volume from a seed of random numbers.
+
 #include <cstdint>
 #include <random>
 #include <vector>
