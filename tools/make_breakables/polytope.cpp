@@ -60,14 +60,41 @@ void triangulate(const std::vector<int>& corners, const std::vector<glm::dvec3>&
   }
 }
 
+// Volume and centre of mass by tetrahedra from a point inside to fans of each face: any
+// triangulation of the faces gives the same sums, so the cheapest will do.
+void mass_properties(const Polytope& p, double& volume, glm::dvec3& centre) {
+  glm::dvec3 ref(0.0);
+  for (const glm::dvec3& v : p.vertices) ref += v;
+  if (!p.vertices.empty()) ref /= static_cast<double>(p.vertices.size());
+  volume = 0.0;
+  glm::dvec3 moment(0.0);
+  for (const Face& f : p.faces) {
+    const glm::dvec3 a = p.vertices[f.corners[0]] - ref;
+    for (size_t i = 1; i + 1 < f.corners.size(); ++i) {
+      const glm::dvec3 b = p.vertices[f.corners[i]] - ref;
+      const glm::dvec3 c = p.vertices[f.corners[i + 1]] - ref;
+      const double v = glm::dot(a, glm::cross(b, c)) / 6.0;
+      volume += v;
+      moment += v * (a + b + c) / 4.0;
+    }
+  }
+  centre = volume > 0.0 ? ref + moment / volume : ref;
+}
+
 }  // namespace
 
 double Polytope::volume() const {
-  return breakables::volume(solid());
+  double v = 0.0;
+  glm::dvec3 c;
+  mass_properties(*this, v, c);
+  return v;
 }
 
 glm::dvec3 Polytope::centroid() const {
-  return breakables::centroid(solid());
+  double v = 0.0;
+  glm::dvec3 c;
+  mass_properties(*this, v, c);
+  return c;
 }
 
 void Polytope::bounds(glm::dvec3& lo, glm::dvec3& hi) const {

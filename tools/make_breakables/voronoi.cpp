@@ -15,7 +15,7 @@ constexpr int kFirstParentFace = -7;
 
 // Relaxation: seeds stop when they move less than this share of the cells' size, and the
 // volumes count as even within this share of their target.
-constexpr double kSettled = 1e-6;
+constexpr double kSettled = 1e-4;
 constexpr double kEven = 2e-3;
 constexpr int kMaxRounds = 400;
 
