@@ -135,10 +135,12 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   physics_detail::BodySettings seen;
   bool in_world = false;
   bool parked = false;  // out of the world, its broadphase proxy kept for when it comes back
+  btDbvtNode* spare = nullptr;  // the tree node parking freed, for when it comes back
   bool has_target_position = false;
   bool has_target_rotation = false;
   bool kinematic = false;
   BodyState* parent_body = nullptr;
+  int nested_children = 0;  // bodies whose parent_body this is
   std::unique_ptr<btRigidBody> body;
   uint64_t written_step = 0;
   uint64_t reported_step = 0;  // the last step Bullet reported it awake
@@ -201,6 +203,8 @@ struct alignas(64) PhysicsWorld::ColliderState : Actor {
   uint64_t serial = 0;
   bool dirty = false;
   bool in_world = false;
+  bool parked = false;  // its own object set aside, proxy kept
+  btDbvtNode* spare = nullptr;
   bool built_convex = false;
   bool has_shape = false;
   bool has_refused = false;

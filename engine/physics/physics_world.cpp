@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/parking.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
@@ -129,67 +130,6 @@ const btManifoldPoint* first_inside(const btPersistentManifold& m) {
   return nullptr;
 }
 
-// A dynamics world that can set a body aside while its object is out of the scene: out of the
-// simulation, of pairs and of every query, but with its broadphase proxy (and the tree leaf
-// under it) kept. Bullet frees both on every removal and makes them again on every add, and
-// pooled pieces leave and come back by the thousand in a frame.
-class ParkingWorld final : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-  // What removeRigidBody does, short of destroying the proxy: the pairs go now (their manifolds
-  // back to the pool, ended contacts reported), and with no group and no mask nothing pairs
-  // with the proxy, no ray or sweep sees it, and no step updates its bounds.
-  void park(btRigidBody& body) {
-    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
-    getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-        proxy, getDispatcher());
-    proxy->m_collisionFilterGroup = 0;
-    proxy->m_collisionFilterMask = 0;
-    m_nonStaticRigidBodies.remove(&body);
-    const int i = body.getWorldArrayIndex();
-    if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == &body) {
-      m_collisionObjects.swap(i, m_collisionObjects.size() - 1);
-      m_collisionObjects.pop_back();
-      if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
-    } else {
-      m_collisionObjects.remove(&body);
-    }
-    body.setWorldArrayIndex(-1);
-  }
-
-  // What addRigidBody does, on the proxy kept. The body's placement and shape are set first.
-  void unpark(btRigidBody& body, int group, int mask, btNodeStack& stack) {
-    body.setWorldArrayIndex(m_collisionObjects.size());
-    m_collisionObjects.push_back(&body);
-    if (!body.isStaticObject()) m_nonStaticRigidBodies.push_back(&body);
-    if (!body.isStaticOrKinematicObject() && !(body.getFlags() & BT_DISABLE_WORLD_GRAVITY)) {
-      body.setGravity(m_gravity);
-    }
-    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = group;
-    proxy->m_collisionFilterMask = mask;
-    updateSingleAabb(&body);
-    // The broadphase looks for pairs only when a leaf has to move, and a body back where it was
-    // set aside stays inside its old leaf: look for them here.
-    auto& dbvt = *static_cast<btDbvtBroadphase*>(getBroadphase());
-    auto* self = static_cast<btDbvtProxy*>(proxy);
-    struct Pairs : btDbvt::ICollide {
-      btOverlappingPairCache* cache = nullptr;
-      btDbvtProxy* self = nullptr;
-      void Process(const btDbvtNode* leaf) override {
-        auto* other = static_cast<btDbvtProxy*>(leaf->data);
-        if (other != self) cache->addOverlappingPair(self, other);
-      }
-    } pairs;
-    pairs.cache = dbvt.getOverlappingPairCache();
-    pairs.self = self;
-    for (btDbvt& set : dbvt.m_sets) {
-      if (set.m_root) set.collideTVNoStackAlloc(set.m_root, self->leaf->volume, stack, pairs);
-    }
-  }
-};
-
 template <class T>
 void swap_erase(std::vector<T*>& v, T* x) {
   for (size_t i = 0; i < v.size(); ++i) {
@@ -304,17 +244,67 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
 PhysicsWorld::~PhysicsWorld() {
   world_.remove_subsystem(this);
   // Components may be gone already (the world tears down without callbacks): touch only ours.
+  // Everything is set aside first, so that the pair table is walked once and not per object.
   for (auto& s : collider_states_) {
-    if (s->in_world) dynamics_->removeCollisionObject(s->object.get());
+    if (s->in_world) {
+      s->spare = parking().park(*s->object);
+      s->parked = true;
+    }
     s->in_world = false;
   }
   for (auto& b : body_states_) {
-    if (b->in_world || b->parked) dynamics_->removeRigidBody(b->body.get());
+    if (b->in_world) {
+      b->spare = parking().park(*b->body);
+      b->parked = true;
+    }
     b->in_world = false;
-    b->parked = false;
+  }
+  settle_pairs();
+  for (auto& s : collider_states_) {
+    if (s->parked) parking().forget(*s->object, s->spare);
+  }
+  for (auto& b : body_states_) {
+    if (b->parked) parking().forget(*b->body, b->spare);
   }
   body_states_.clear();
   collider_states_.clear();
+}
+
+physics_detail::ParkingWorld& PhysicsWorld::parking() {
+  return static_cast<physics_detail::ParkingWorld&>(*dynamics_);
+}
+
+void PhysicsWorld::settle_pairs() {
+  parking().settle_pairs();
+  // What was destroyed while its pairs were still listed goes now.
+  for (Retired& r : retired_objects_) parking().forget(*r.object, r.spare);
+  retired_objects_.clear();
+  retired_shapes_.clear();
+}
+
+void PhysicsWorld::end_frame() {
+  // A frame that destroyed or set aside bodies without stepping (a scene load, a paused game)
+  // lets their pairs and memory go here.
+  settle_pairs();
+}
+
+void PhysicsWorld::retire(std::unique_ptr<btCollisionObject> object,
+                          std::unique_ptr<btCollisionShape> shape, btDbvtNode* spare) {
+  if (parking().pairs_settled(*object)) {
+    parking().forget(*object, spare);
+    if (shape) retired_shapes_.push_back(std::move(shape));
+    return;
+  }
+  // Its pairs go at the next settle, which Bullet's callbacks report to no one: the lists of
+  // manifolds must not keep any of them.
+  object->setUserPointer(nullptr);
+  const btCollisionObject* o = object.get();
+  auto touches = [o](const btPersistentManifold* m) {
+    return m->getBody0() == o || m->getBody1() == o;
+  };
+  std::erase_if(volume_manifolds_, touches);
+  std::erase_if(started_manifolds_, touches);
+  retired_objects_.push_back({std::move(object), std::move(shape), spare});
 }
 
 namespace {
@@ -501,6 +491,11 @@ void PhysicsWorld::component_destroyed(Component& component) {
 }
 
 void PhysicsWorld::free_collider_state(ColliderState& s) {
+  if (s.parked) retire(std::move(s.object), nullptr, s.spare);
+  s.parked = false;
+  // A body's compound, or a pair's algorithm, may still name the shapes until the next settle.
+  if (s.shape) retired_shapes_.push_back(std::move(s.shape));
+  if (s.shape_helper) retired_shapes_.push_back(std::move(s.shape_helper));
   const size_t i = s.storage;
   if (i != collider_states_.size() - 1) {
     std::swap(collider_states_[i], collider_states_.back());
@@ -512,13 +507,11 @@ void PhysicsWorld::free_collider_state(ColliderState& s) {
 void PhysicsWorld::free_body_state(BodyState& b) {
   forget_body(b);
   // Gone for good: its proxy goes with it.
-  if (b.parked) dynamics_->removeRigidBody(b.body.get());
+  if (b.parked) retire(std::move(b.body), std::move(b.compound), b.spare);
   b.parked = false;
-  for (auto& other : body_states_) {
-    if (other->parent_body == &b) {
-      other->parent_body = nullptr;
-      nested_unsorted_ = true;
-    }
+  set_parent_body(b, nullptr);
+  for (size_t k = 0; b.nested_children > 0 && k < body_states_.size(); ++k) {
+    if (body_states_[k]->parent_body == &b) set_parent_body(*body_states_[k], nullptr);
   }
   const size_t i = b.storage;
   if (i != body_states_.size() - 1) {
@@ -587,7 +580,6 @@ void PhysicsWorld::flush() {
     }
     dirty_bodies_.clear();
   }
-  retired_shapes_.clear();
   flushing_ = false;
 }
 
@@ -667,10 +659,7 @@ void PhysicsWorld::own_shape_changed(ColliderState& s, ShapeChange change) {
   if (s.in_world) refresh_volume_points(*s.object);
   if (change == ShapeChange::Replaced) {
     s.object->setCollisionShape(s.shape.get());
-    if (s.in_world) {
-      broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(),
-                                                                  dispatcher_.get());
-    }
+    if (s.in_world) parking().clean_later(s.object->getBroadphaseHandle());
   }
 }
 
@@ -930,7 +919,13 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
       return;
   }
   place_own_object(s);
-  dynamics_->addCollisionObject(&obj, group, mask);
+  if (s.parked) {
+    parking().unpark(obj, s.spare, group, mask, scratch_->stack);
+    s.spare = nullptr;
+    s.parked = false;
+  } else {
+    dynamics_->addCollisionObject(&obj, group, mask);
+  }
   s.in_world = true;
   dynamics_->updateSingleAabb(&obj);
   if (s.role == Role::Static) wake_near(obj);
@@ -939,7 +934,8 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
 void PhysicsWorld::remove_own_object(ColliderState& s) {
   if (!s.in_world) return;
   if (s.role == Role::Static) wake_near(*s.object);
-  dynamics_->removeCollisionObject(s.object.get());
+  s.spare = parking().park(*s.object);
+  s.parked = true;
   s.in_world = false;
 }
 
@@ -1039,16 +1035,13 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     b.body->setMotionState(&b.motion);
   } else if (b.body->getCollisionShape() != shape) {
     b.body->setCollisionShape(shape);
-    if (b.in_world) {
-      broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
-                                                                  dispatcher_.get());
-    }
+    if (b.in_world) parking().clean_later(b.body->getBroadphaseHandle());
   }
   if (!b.in_world) {
     const Object& o = c.object();
     b.depth = 0;
     for (const Object* p = o.parent(); p; p = p->parent()) ++b.depth;
-    b.parent_body = o.parent() ? find_owner(*o.parent()) : nullptr;
+    set_parent_body(b, o.parent() ? find_owner(*o.parent()) : nullptr);
     bodies_unsorted_ = true;
     nested_unsorted_ = true;
   }
@@ -1068,7 +1061,8 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     const int group = b.kinematic ? kKinematicGroup : kDynamicGroup;
     const int mask = b.kinematic ? kKinematicMask : kDynamicMask;
     if (b.parked) {
-      static_cast<ParkingWorld&>(*dynamics_).unpark(*b.body, group, mask, scratch_->stack);
+      parking().unpark(*b.body, b.spare, group, mask, scratch_->stack);
+      b.spare = nullptr;
       b.parked = false;
     } else {
       dynamics_->addRigidBody(b.body.get(), group, mask);
@@ -1156,7 +1150,7 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
 void PhysicsWorld::remove_body_from_bullet(BodyState& b) {
   if (!b.in_world) return;
   wake_near(*b.body);
-  static_cast<ParkingWorld&>(*dynamics_).park(*b.body);
+  b.spare = parking().park(*b.body);
   b.parked = true;
   b.in_world = false;
   --bodies_in_world_;
@@ -1258,6 +1252,7 @@ void PhysicsWorld::physics_step(float dt) {
   if (bodies_unsorted_) sort_bodies();
   ++step_count_;
   sync_bodies_before_step();
+  settle_pairs();
   stepping_ = true;
   started_manifolds_.clear();
   // One Bullet step per fixed step of ours: the world already divides time.
@@ -1374,7 +1369,7 @@ void PhysicsWorld::sync_bodies_before_step() {
       int depth = 0;
       for (const Object* p = o.parent(); p; p = p->parent()) ++depth;
       if (depth != b.depth || parent_body != b.parent_body) {
-        b.parent_body = parent_body;
+        set_parent_body(b, parent_body);
         b.depth = depth;
         bodies_unsorted_ = true;
         nested_unsorted_ = true;
@@ -1431,8 +1426,19 @@ void PhysicsWorld::make_room_for_bodies() {
   const size_t room = std::max<size_t>(64, 2 * bodies_in_world_);
   awake_.reserve(room);
   woken_.reserve(room);
+  parking().reserve(std::max(room, 2 * collider_states_.size()));
+  retired_objects_.reserve(room);
+  retired_shapes_.reserve(std::max(room, 2 * collider_states_.size()));
   targeted_.reserve(room);
   nested_.reserve(room);
+}
+
+void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
+  if (b.parent_body == parent) return;
+  if (b.parent_body) --b.parent_body->nested_children;
+  if (parent) ++parent->nested_children;
+  b.parent_body = parent;
+  nested_unsorted_ = true;
 }
 
 void PhysicsWorld::forget_body(BodyState& b) {
@@ -1506,9 +1512,10 @@ void PhysicsWorld::manifold_started(btPersistentManifold* manifold, Actor& a, Ac
 }
 
 void PhysicsWorld::manifold_ended(btPersistentManifold* manifold, Actor& a, Actor& b) {
-  if (a.kind == Kind::Trigger || b.kind == Kind::Trigger) {
-    swap_erase(volume_manifolds_, manifold);
-  } else if (!started_manifolds_.empty()) {
+  // A side may have stopped being a trigger since the manifold began (its pairs go at the next
+  // settle): look in the list of volumes whatever the sides are now.
+  swap_erase(volume_manifolds_, manifold);
+  if (a.kind != Kind::Trigger && b.kind != Kind::Trigger && !started_manifolds_.empty()) {
     swap_erase(started_manifolds_, manifold);
   }
 }
