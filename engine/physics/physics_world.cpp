@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/bullet_hooks.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/parking.h"
@@ -54,33 +55,6 @@ constexpr float kHullMargin = 0.02f;
 
 bool is_dynamic(const PhysicsWorld::Actor& a) {
   return a.kind == Kind::Body && !static_cast<const PhysicsWorld::BodyState&>(a).kinematic;
-}
-
-// Bullet reports manifolds through process-wide hooks; each collision object names its world.
-void route_manifold(btPersistentManifold* m, bool started) {
-  auto* a = static_cast<PhysicsWorld::Actor*>(m->getBody0()->getUserPointer());
-  auto* b = static_cast<PhysicsWorld::Actor*>(m->getBody1()->getUserPointer());
-  if (!a || !b || !a->world || a->world != b->world) return;
-  if (started) {
-    a->world->manifold_started(m, *a, *b);
-  } else {
-    a->world->manifold_ended(m, *a, *b);
-  }
-}
-void on_manifold_started(btPersistentManifold* const& m) {
-  route_manifold(m, true);
-}
-void on_manifold_ended(btPersistentManifold* const& m) {
-  route_manifold(m, false);
-}
-
-// Players expect a bouncy ball to bounce on a plain floor: materials combine by their average,
-// not by Bullet's product.
-btScalar combined_friction(const btCollisionObject* a, const btCollisionObject* b) {
-  return 0.5f * (a->getFriction() + b->getFriction());
-}
-btScalar combined_restitution(const btCollisionObject* a, const btCollisionObject* b) {
-  return 0.5f * (a->getRestitution() + b->getRestitution());
 }
 
 // Keeps a body's own parts (its triggers, its compound) from pairing with each other.
@@ -233,10 +207,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
   dynamics_->setForceUpdateAllAabbs(false);
   dynamics_->getSolverInfo().m_numIterations = solver_iterations_;
 
-  gContactStartedCallback = on_manifold_started;
-  gContactEndedCallback = on_manifold_ended;
-  gCalculateCombinedFrictionCallback = combined_friction;
-  gCalculateCombinedRestitutionCallback = combined_restitution;
+  attach_bullet_hooks(*this);
 
   world_.add_subsystem(this);
 }
@@ -268,6 +239,7 @@ PhysicsWorld::~PhysicsWorld() {
   }
   body_states_.clear();
   collider_states_.clear();
+  detach_bullet_hooks(*this);
 }
 
 physics_detail::ParkingWorld& PhysicsWorld::parking() {
@@ -881,6 +853,7 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
   }
   btCollisionObject& obj = *s.object;
   obj.setUserPointer(&s);
+  mark_as_layer_object(obj);
   obj.setCollisionShape(s.shape.get());
   int group = kStaticGroup;
   int mask = kStaticMask;
@@ -1032,6 +1005,7 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
+    mark_as_layer_object(*b.body);
     b.body->setMotionState(&b.motion);
   } else if (b.body->getCollisionShape() != shape) {
     b.body->setCollisionShape(shape);
