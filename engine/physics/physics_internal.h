@@ -105,11 +105,14 @@ struct BodySettings {
   float mass = 0.0f;
   float drag = 0.0f;
   float angular_drag = 0.0f;
+  float sleep = 0.0f;
+  float angular_sleep = 0.0f;
   bool use_gravity = false;
   bool kinematic = false;
   bool same_as(const BodySettings& o) const {
     return same_bits(mass, o.mass) && same_bits(drag, o.drag) &&
-           same_bits(angular_drag, o.angular_drag) && use_gravity == o.use_gravity &&
+           same_bits(angular_drag, o.angular_drag) && same_bits(sleep, o.sleep) &&
+           same_bits(angular_sleep, o.angular_sleep) && use_gravity == o.use_gravity &&
            kinematic == o.kinematic;
   }
 };
@@ -165,6 +168,8 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   float mass = 1.0f;
   float drag = 0.0f;
   float angular_drag = 0.0f;
+  float sleep = 0.8f;
+  float angular_sleep = 1.0f;
   Vec3 scale{1.0f};
 
   // Bullet tells the motion state of every awake dynamic body at the end of each step: that is

@@ -338,6 +338,7 @@ PhysicsWorld::BodyState& PhysicsWorld::body_state(RigidBody& body) {
     b->storage = body_states_.size();
     body.state_ = b.get();
     body_states_.push_back(std::move(b));
+    make_room_for_bodies();
   }
   return *body.state_;
 }
@@ -354,6 +355,7 @@ PhysicsWorld::ColliderState& PhysicsWorld::collider_state(Collider& collider) {
     s->offset.setIdentity();
     collider.state_ = s.get();
     collider_states_.push_back(std::move(s));
+    make_room_for_bodies();
   }
   return *collider.state_;
 }
@@ -1052,7 +1054,9 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
 
 void PhysicsWorld::apply_body_settings(BodyState& b) {
   RigidBody& c = *b.component;
-  b.seen = {c.mass, c.drag, c.angular_drag, c.use_gravity, c.is_kinematic};
+  b.seen = {
+      c.mass,        c.drag,        c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
+      c.use_gravity, c.is_kinematic};
   if (!finite(c.mass) || c.mass <= 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused mass " + std::to_string(c.mass) + " (it must be finite and above zero)");
@@ -1068,6 +1072,15 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
     log_refusal(c.object(), "RigidBody", "refused angular drag " + std::to_string(c.angular_drag));
   } else {
     b.angular_drag = c.angular_drag;
+  }
+  if (!finite(c.sleep_threshold) || c.sleep_threshold < 0.0f ||
+      !finite(c.angular_sleep_threshold) || c.angular_sleep_threshold < 0.0f) {
+    log_refusal(c.object(), "RigidBody",
+                "refused sleep thresholds " + std::to_string(c.sleep_threshold) + ", " +
+                    std::to_string(c.angular_sleep_threshold));
+  } else {
+    b.sleep = c.sleep_threshold;
+    b.angular_sleep = c.angular_sleep_threshold;
   }
   const bool kinematic_changed = b.kinematic != c.is_kinematic;
   b.kinematic = c.is_kinematic;
@@ -1102,6 +1115,7 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
   rb.updateInertiaTensor();
   // Drag is a rate per second; Bullet's damping is the fraction of velocity lost per second.
   rb.setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angular_drag));
+  rb.setSleepingThresholds(b.sleep, b.angular_sleep);
   if (b.use_gravity && !b.kinematic) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(to_bt(gravity_));
@@ -1328,7 +1342,9 @@ void PhysicsWorld::sync_bodies_before_step() {
     BodyState& b = *bodies_[i];
     if (!b.in_world) continue;
     RigidBody& c = *b.component;
-    const BodySettings now{c.mass, c.drag, c.angular_drag, c.use_gravity, c.is_kinematic};
+    const BodySettings now{
+        c.mass,        c.drag,        c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
+        c.use_gravity, c.is_kinematic};
     if (!now.same_as(b.seen)) {
       apply_body_settings(b);
       if (dirty_) flush();
@@ -1395,16 +1411,22 @@ void PhysicsWorld::body_woken(BodyState& b) {
 }
 
 void PhysicsWorld::make_room_for_bodies() {
-  // Each list holds a body at most once, so room for all of them means no growth while playing.
-  if (awake_.capacity() >= bodies_in_world_) return;
-  const size_t room = std::max<size_t>(64, 2 * bodies_in_world_);
+  // Each list holds a body or collider at most once, so room for every one that exists (those
+  // set aside included, which may all come back in one break) means no growth while playing.
+  const size_t bodies = body_states_.size();
+  const size_t colliders = collider_states_.size();
+  if (awake_.capacity() >= bodies && dirty_colliders_.capacity() >= colliders) return;
+  const size_t room = std::max<size_t>(64, 2 * bodies);
+  const size_t collider_room = std::max<size_t>(64, 2 * colliders);
   awake_.reserve(room);
   woken_.reserve(room);
-  parking().reserve(std::max(room, 2 * collider_states_.size()));
-  retired_objects_.reserve(room);
-  retired_shapes_.reserve(std::max(room, 2 * collider_states_.size()));
   targeted_.reserve(room);
   nested_.reserve(room);
+  dirty_bodies_.reserve(room);
+  dirty_colliders_.reserve(collider_room);
+  parking().reserve(room + collider_room);
+  retired_objects_.reserve(room + collider_room);
+  retired_shapes_.reserve(2 * collider_room);
 }
 
 void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
