@@ -101,7 +101,12 @@ btDbvtBroadphase& ParkingWorld::dbvt() {
   return *static_cast<btDbvtBroadphase*>(getBroadphase());
 }
 
+ParkingWorld::~ParkingWorld() {
+  for (btDbvtNode* node : loose_nodes_) btAlignedFree(node);
+}
+
 void ParkingWorld::reserve(size_t objects) {
+  if (loose_nodes_.capacity() < 8) loose_nodes_.reserve(8);
   if (pending_.capacity() < objects) pending_.reserve(objects);
   if (cleans_.capacity() < objects) cleans_.reserve(objects);
 }
@@ -138,8 +143,14 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   // Set aside and back before its old pairs went: they go first.
   if (proxy->m_collisionFilterGroup & kSetAsideGroup) settle_pairs();
   btDbvtBroadphase& bp = dbvt();
+  // A leaf that was its tree's last has no node of its own: one left over by a leaf that came
+  // back to an empty tree serves.
+  if (!spare && !loose_nodes_.empty()) {
+    spare = loose_nodes_.back();
+    loose_nodes_.pop_back();
+  }
   if (!spare) spare = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
-  if (!attach_leaf(bp.m_sets[0], proxy->leaf, spare)) btAlignedFree(spare);
+  if (!attach_leaf(bp.m_sets[0], proxy->leaf, spare)) loose_nodes_.push_back(spare);
   proxy->stage = bp.m_stageCurrent;
   list_append(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
 

@@ -23,6 +23,7 @@ namespace engine::physics_detail {
 class ParkingWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  ~ParkingWorld() override;
 
   // Room for this many objects set aside between two settles without growing a list.
   void reserve(size_t objects);
@@ -51,7 +52,8 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   btDbvtBroadphase& dbvt();
   std::vector<btBroadphaseProxy*> pending_;
   std::vector<btBroadphaseProxy*> cleans_;
-  bool bodies_to_drop_ = false;  // parked rigid bodies still listed as non-static
+  std::vector<btDbvtNode*> loose_nodes_;  // tree nodes no leaf needed when it came back
+  bool bodies_to_drop_ = false;           // parked rigid bodies still listed as non-static
 };
 
 }  // namespace engine::physics_detail

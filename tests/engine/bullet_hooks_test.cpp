@@ -1,10 +1,13 @@
 // The physics layer shares the process with raw Bullet worlds: Bullet's process-wide hooks serve
 // the layer's objects only, and everything else sees what it would see without the layer.
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -148,6 +151,69 @@ TEST_F(BulletHooksTest, HooksOfARawProgramKeepServingItAndComeBackWhenTheLastLay
   }
   gContactStartedCallback = started;
   gCalculateCombinedFrictionCallback = friction;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Bullet's allocations while the counter is on (they go through its own hook, not new).
+int g_bullet_allocations = 0;
+bool g_counting = false;
+void* counting_alloc(size_t size) {
+  if (g_counting) ++g_bullet_allocations;
+  return std::malloc(size);
+}
+void counting_free(void* p) {
+  std::free(p);
+}
+
+TEST(SetAside, BodiesSetAsideComeBackWithoutBulletAllocatingAndLeaveInOnePass) {
+  Log::set_echo(false);
+  btAlignedAllocSetCustom(counting_alloc, counting_free);
+  {
+    Registry registry;
+    register_physics_components(registry);
+    World world(registry);
+    Object& floor = world.create_object("Floor");
+    floor.set_position(Vec3(0, -0.5f, 0));
+    floor.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 200; ++i) {
+      Object& o = world.create_object("Box");
+      o.set_position(Vec3(static_cast<float>(i % 20) * 0.6f, 0.5f + 1.1f * (i / 20), 0));
+      o.add_component<BoxCollider>();
+      o.add_component<RigidBody>();
+      boxes.push_back(&o);
+    }
+    for (int i = 0; i < 60; ++i) world.step_frame(0.02);
+    // Out and back once, so that every pool Bullet keeps has seen this many.
+    for (Object* o : boxes) o->set_active(false);
+    world.step_frame(0.02);
+    for (Object* o : boxes) o->set_active(true);
+    world.step_frame(0.02);
+    PhysicsWorld& physics = PhysicsWorld::of(world);
+    for (Object* o : boxes) o->set_active(false);
+    world.step_frame(0.02);
+    EXPECT_EQ(physics.body_count(), 0u);
+    EXPECT_EQ(physics.bullet().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(),
+              0);
+    g_bullet_allocations = 0;
+    g_counting = true;
+    for (Object* o : boxes) o->set_active(true);
+    physics.flush();
+    g_counting = false;
+    EXPECT_EQ(g_bullet_allocations, 0) << "200 bodies back in the world";
+    EXPECT_EQ(physics.body_count(), 200u);
+    // Back where they were, they pair again.
+    world.step_frame(0.02);
+    EXPECT_GT(physics.bullet().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(),
+              100);
+  }
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  Log::set_echo(true);
 }
 
 }  // namespace
