@@ -109,7 +109,11 @@ class FamilyWriter {
 
     ordered_json root;
     root["name"] = object_name(f_);
-    root["//"] = "Made by tools/make_breakables; edit the tool, not this file.";
+    root["//"] = f_.mesh_file.empty()
+                     ? "Made by tools/make_breakables; edit the tool, not this file."
+                     : "Cut from " + f_.mesh_file +
+                           " by tools/make_breakables --mesh; cut it again rather than edit this "
+                           "file.";
     root["components"] = ordered_json::array({controller});
     root["children"] = ordered_json::array({piece(whole, Placement{}, object_name(f_) + "_DL0")});
     emit(kFolder + "/" + f_.folder + ".json", root);

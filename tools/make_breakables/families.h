@@ -36,6 +36,8 @@ struct Family {
   bool player_can_break = false;
   std::vector<std::string> break_sounds;
   std::vector<CargoKind> cargo_kinds;
+  // The mesh file's name for a prop cut from one; empty for the tool's own families.
+  std::string mesh_file;
 };
 
 // The component types a family's templates carry.

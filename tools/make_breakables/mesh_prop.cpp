@@ -46,6 +46,7 @@ bool mesh_family(const Options& o, Family& f, std::string& error) {
 
   f = Family{};
   f.folder = o.name;
+  f.mesh_file = o.mesh->filename().string();
   f.class_prefix.clear();
   f.deepest_level = static_cast<int>(o.cells.size());
   f.cargo = false;
