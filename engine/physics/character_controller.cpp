@@ -140,7 +140,9 @@ class Mover {
 
 void CharacterController::describe(TypeBuilder<CharacterController>& t) {
   t.field("height", &CharacterController::height)
+      .above(0)
       .field("radius", &CharacterController::radius)
+      .above(0)
       .field("step_offset", &CharacterController::step_offset)
       .field("slope_limit", &CharacterController::slope_limit)
       .field("skin_width", &CharacterController::skin_width)
