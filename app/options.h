@@ -21,6 +21,8 @@ struct Options {
   std::string screenshot;
   std::optional<uint64_t> seed;
   bool help = false;
+  bool describe = false;       // print the component reference and stop
+  bool check_content = false;  // check the content folder and stop
 };
 
 // Parses the command line. False with a one-line message in `error` on a bad option.
