@@ -347,21 +347,32 @@ bool read_build_entry(const Assets& assets, const json& j, const std::string& wh
   return true;
 }
 
+// The list itself, {"scenes": [...]}; null (with `error` set) when the file is not one.
+const json* scene_list(const json& doc, const std::string& file, std::string& error) {
+  if (!doc.is_object()) {
+    expected(error, file, "{\"scenes\": [...]}", doc);
+    return nullptr;
+  }
+  if (!check_keys(file, doc, {"scenes"}, error)) return nullptr;
+  const json* scenes = member(doc, "scenes");
+  if (!scenes) {
+    error = file + ": \"scenes\" is missing";
+    return nullptr;
+  }
+  if (!scenes->is_array()) {
+    expected(error, file + ": scenes", "an array", *scenes);
+    return nullptr;
+  }
+  return scenes;
+}
+
 void read_build_list(const Assets& assets, ContentFolder& out, Faults& faults) {
   const std::string file = "build.json";
   std::string error;
   json doc;
-  const json* scenes = nullptr;
-  if (!read_content_json(assets, file, doc, error)) {
-  } else if (!doc.is_object()) {
-    expected(error, file, "{\"scenes\": [...]}", doc);
-  } else if (!check_keys(file, doc, {"scenes"}, error)) {
-  } else if (scenes = member(doc, "scenes"); !scenes) {
-    error = file + ": \"scenes\" is missing";
-  } else if (!scenes->is_array()) {
-    expected(error, file + ": scenes", "an array", *scenes);
-  }
-  if (!error.empty()) {
+  const json* scenes =
+      read_content_json(assets, file, doc, error) ? scene_list(doc, file, error) : nullptr;
+  if (!scenes) {
     faults.add(error);
     return;
   }

@@ -3,12 +3,8 @@
 // the shipped content (scenes as scenes, templates as templates, shared entries into the shared
 // files) and the real program's content check loads them all.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,63 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/program_run.h"
+
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 const fs::path kSource = RATGAME_SOURCE_DIR;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Output run_program(const fs::path& dir, std::vector<std::string> args) {
-  const fs::path out_file = dir / "stdout.txt";
-  const fs::path err_file = dir / "stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::string bin = RATGAME_BINARY;
-    std::vector<char*> argv = {bin.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_text(out_file), read_text(err_file)};
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_docs_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using app::test::Output;
+using app::test::read_text;
+using app::test::run_program;
+using app::test::ScratchDir;
 
 TEST(Docs, TheComponentReferenceIsWhatTheProgramPrints) {
-  TempFolder dir;
+  ScratchDir dir;
   const Output described = run_program(dir.path(), {"--describe"});
   ASSERT_EQ(described.status, 0) << described.err;
   const std::string written = read_text(kSource / "docs/components.md");
@@ -124,33 +78,6 @@ std::vector<Example> json_examples(const std::string& markdown) {
       open = &out.back();
     }
   }
-  return out;
-}
-
-// A silent mono 16-bit WAV of a tenth of a second, for sound files an example names.
-std::string silent_wav() {
-  const uint32_t rate = 8000;
-  const uint32_t bytes = rate / 10 * 2;
-  std::string out = "RIFF";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  u32(36 + bytes);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(bytes);
-  out.append(bytes, '\0');
   return out;
 }
 
@@ -206,7 +133,7 @@ void place(const Example& e, const json& j, const fs::path& content, json& build
         if (file == "sounds.json" && value.contains("file")) {
           const fs::path wav = content / value["file"].get<std::string>();
           fs::create_directories(wav.parent_path());
-          if (!fs::exists(wav)) std::ofstream(wav, std::ios::binary) << silent_wav();
+          if (!fs::exists(wav)) fs::copy_file(content / "sounds/menu_click.wav", wav);
         }
       }
       write_json(content / file, shared);
@@ -228,7 +155,7 @@ void place(const Example& e, const json& j, const fs::path& content, json& build
 TEST(Docs, EveryJsonExampleOfTheContentGuideLoads) {
   const std::vector<Example> examples = json_examples(read_text(kSource / "docs/content.md"));
   ASSERT_GE(examples.size(), 15u);
-  TempFolder dir;
+  ScratchDir dir;
   const fs::path content = dir.path() / "content";
   fs::copy(kSource / "content", content, fs::copy_options::recursive);
   json build = read_json(content / "build.json");
