@@ -125,7 +125,7 @@ void place(const Example& e, const json& j, const fs::path& content, json& build
         if (!fs::exists(scene)) write_json(scene, json{{"objects", json::array()}});
       }
     } else if (file == "materials.json" || file == "clips.json" || file == "sounds.json" ||
-               file == "meshes.json") {
+               file == "meshes.json" || file == "physics_materials.json") {
       // Entries join those of the shipped file.
       json shared = read_json(content / file);
       for (const auto& [key, value] : j.items()) {
