@@ -115,9 +115,10 @@ class gameplay : public engine::Component {
 
   engine::Handle<player_interact> interactions_;
   engine::Handle<Camera_trns_task_view> task_view_;
-  engine::Handle<LevelGoal> goal_;  // the scene's goal, found at level start (null: none)
-  std::string lock_key_;            // "Lock" + my_scene, made once
+  std::string lock_key_;  // "Lock" + my_scene, made once
   bool missing_interactions_logged_ = false;
+
+  engine::Handle<LevelGoal> goal_;  // the scene's goal, found at level start (null: none)
 };
 
 }  // namespace game
