@@ -101,14 +101,15 @@ const TemplateAsset* load_content_template(Assets& assets, std::string_view path
                                            std::string& error, bool& malformed) {
   malformed = false;
   std::string why;
-  // A folder opens like an empty file, which would be reported as malformed JSON.
+  if (const TemplateAsset* t = assets.load_template(path, &why)) return t;
+  // A folder opens like an empty file, which the cache reports as malformed JSON.
   std::filesystem::path full;
   std::error_code ec;
-  if (assets.resolve_path(path, full, why) && std::filesystem::is_directory(full, ec)) {
+  std::string unused;
+  if (assets.resolve_path(path, full, unused) && std::filesystem::is_directory(full, ec)) {
     error = in_quotes(path) + " is a folder, not a file";
     return nullptr;
   }
-  if (const TemplateAsset* t = assets.load_template(path, &why)) return t;
   // The cache reports a parse failure without a position; read the file again for one.
   nlohmann::json ignored;
   std::string detailed;
