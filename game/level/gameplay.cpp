@@ -101,7 +101,8 @@ void gameplay::OnBegin() {
 
 void gameplay::OnFrame() {
   run_countdown();
-  if (number == kIntro || number == kPlaying) world().set_time_scale(1.0f);
+  // The open task panel holds play as the pause page does, though the level stays in play.
+  if ((number == kIntro || number == kPlaying) && !task_panel_open_) world().set_time_scale(1.0f);
   test_goal();
   switch_cameras();
   write_counters();
@@ -190,11 +191,14 @@ void gameplay::gameitem(int value) {
     activate(touchpad, true);
     activate(map, true);
     timer_bool = true;
+    world().set_time_scale(1.0f);
     return;
   }
   activate(touchpad, false);
   activate(map, false);
   timer_bool = false;
+  // The page a button opens is the pause: nothing moves, bites, counts down or plays behind it.
+  if (value == kButtonPage) world().set_time_scale(0.0f);
   if (value == kFailed || value == kButtonPage) {
     show_interstitial();
   } else if (value == kCleared && ads_bool) {
@@ -228,6 +232,8 @@ void gameplay::open_task() {
   if (rig) rig->numb = Camera_trns_task_view::kNoView;
   timer_bool = false;
   activate(map, false);
+  task_panel_open_ = true;
+  world().set_time_scale(0.0f);
   show_interstitial();
 }
 
@@ -235,6 +241,7 @@ void gameplay::close_task() {
   Camera_trns_task_view* rig = task_view();
   if (rig) rig->current_view = player;
   activate(task_screen, false);
+  task_panel_open_ = false;
   gameitem(kPlaying);
   set_task_camera(false);
   activate(main_cam, true);

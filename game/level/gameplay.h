@@ -26,7 +26,8 @@ class player_interact;
 // counters on screen, the rat's skin and which of the level's cameras is live.
 //
 // `number` is the level state and selects the page of `game_items` that shows:
-// 0 intro, 1 playing, 2 failed, 3 cleared, 4 a page a button opens, 5 leaving.
+// 0 intro, 1 playing, 2 failed, 3 cleared, 4 the pause (a page a button opens), 5 leaving.
+// The pause and the open task panel hold the game still (time scale 0).
 class gameplay : public engine::Component {
  public:
   engine::Handle<engine::Object> touchpad;
@@ -115,6 +116,7 @@ class gameplay : public engine::Component {
   engine::Handle<player_interact> interactions_;
   engine::Handle<Camera_trns_task_view> task_view_;
   std::string lock_key_;  // "Lock" + my_scene, made once
+  bool task_panel_open_ = false;
   bool missing_interactions_logged_ = false;
 };
 

@@ -145,6 +145,9 @@ void Animal_attack::Attack() {
   engine::Object* body = animal.get();
   if (rat == nullptr || body == nullptr) return;
   const float dt = world().time().frame_time;
+  // The bite is counted per frame, not per second: a frame of a paused game is no frame of
+  // play, and must not bite.
+  if (!(dt > 0.0f)) return;
   turn_toward(*body, rat->position(), kTurnRate * dt);
   if (engine::RigidBody* rb = body_.get()) {
     rb->move_position(rb->position() + body->forward() * (localSpeed * dt));

@@ -30,6 +30,8 @@ void PlayerAttack::OnBegin() {
 }
 
 void PlayerAttack::OnClickAttack() {
+  // A game held still by the pause or the task panel takes no strike.
+  if (!(world().time().time_scale > 0.0f)) return;
   // The attack's own sound: it plays whatever the sound setting says.
   if (engine::AudioSource* s = hit_sound.get()) {
     s->set_enabled(true);

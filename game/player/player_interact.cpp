@@ -181,7 +181,9 @@ void player_interact::OnFrame() {
   };
   const bool being_hit = indicated(hitp1) || indicated(hitp2) || indicated(hitp3);
   const gameplay* controller = being_hit ? level() : nullptr;
-  const bool in_play = controller != nullptr && controller->number == gameplay::kPlaying;
+  // The task panel keeps the level in play but holds the game still: no hit is heard then.
+  const bool in_play = controller != nullptr && controller->number == gameplay::kPlaying &&
+                       world().time().time_scale > 0.0f;
   set_volume(hit_sound, being_hit && in_play && progress::sound_on(world()) ? 1.0f : 0.0f);
 
   show_carried_burger();

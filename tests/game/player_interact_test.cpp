@@ -313,7 +313,10 @@ TEST_F(PlayerInteractTest, HitSoundPlaysOnlyWhileHitInPlayWithSoundOn) {
   rat.hit_indicator->set_active(true);
   frame();
   EXPECT_EQ(rat.hit_sound->volume, 1.0f);
-  level.controller->open_task();  // still in play
+  level.controller->open_task();  // still in play, but held still behind the panel
+  frame();
+  EXPECT_EQ(rat.hit_sound->volume, 0.0f);
+  level.controller->close_task();
   frame();
   EXPECT_EQ(rat.hit_sound->volume, 1.0f);
   level.controller->gameitem(gameplay::kButtonPage);
