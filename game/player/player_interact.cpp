@@ -429,8 +429,15 @@ void player_interact::eat_apple_destroy() {
 void player_interact::tears_shirt() {
   if (tearing_) return;
   tearing_ = true;
+  tear_claimed_ = false;
   tear_cloth = true;
   invoke("tears_shirt_off", kTearTime);
+}
+
+bool player_interact::claim_tear() {
+  if (!tearing_ || tear_claimed_) return false;
+  tear_claimed_ = true;
+  return true;
 }
 
 void player_interact::tears_shirt_off() {

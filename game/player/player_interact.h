@@ -100,6 +100,10 @@ class player_interact : public engine::Component {
   void drink_water();
   void drink_water_off();
 
+  // A shirt spot asks for the tear under way: true for the first to ask, false for every other
+  // and when no tear has been started by the control.
+  bool claim_tear();
+
  private:
   void stay_in_water(engine::Object& water);
   void stay_at_enemy(engine::Object& animal);
@@ -127,6 +131,7 @@ class player_interact : public engine::Component {
   // two frames before the control hides) must not count the same shirt twice. Kept per rat
   // rather than read from the class-wide flag, which a scene load leaves as it was.
   bool tearing_ = false;
+  bool tear_claimed_ = false;  // a spot has taken the tear under way
   bool eating_apple_ = false;
   bool plate_without_sphere_logged_ = false;
   std::vector<engine::Handle<engine::Object>> doorless_logged_;  // door volumes without a door
