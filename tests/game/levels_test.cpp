@@ -163,6 +163,33 @@ TEST_F(LevelPlay, TheProgramClearsLevelOneHeadlessInAProcessOfItsOwn) {
   EXPECT_EQ(stored("GameScore"), 200);
 }
 
+// A player who keeps the pick control held while walking from one burger to the next eats them
+// one at a time: each burger is counted, and level 1 still has the three it needs.
+TEST_F(LevelPlay, HoldingThePickFromOneBurgerToTheNextStillCountsEachBurger) {
+  std::string err;
+  ASSERT_EQ(run_program_text("1",
+                             "wait 10.1s\nclick StartButton\n"
+                             "walk_to Burger1 within 0.3 timeout 10s\n"
+                             "press PickBurger\n"
+                             "walk_to Burger2 within 0.3 timeout 10s\n"
+                             "wait 0.3s\n"
+                             "release PickBurger\n"
+                             "expect count tag:burger == 2\n"
+                             "expect inactive PickBurger\n"
+                             "click EatBurger\nwait 1.1s\n"
+                             "expect gameplay.burgers_amount == 1\n"
+                             "hold PickBurger 0.2s\nclick EatBurger\nwait 1.1s\n"
+                             "expect gameplay.burgers_amount == 2\n"
+                             "walk_to Burger3 within 0.3 timeout 10s\n"
+                             "hold PickBurger 0.2s\nclick EatBurger\nwait 1.1s\n"
+                             "expect gameplay.burgers_amount == 3\n"
+                             "expect gameplay.number == 3\n",
+                             &err),
+            0)
+      << err;
+  EXPECT_EQ(stored("Lock1"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelClear, ::testing::Values(1, 3, 5, 6, 7, 8, 11),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "Level" + std::to_string(p.param);
