@@ -9,11 +9,13 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/patrol/patrol.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/image.h"
 #include "game/level/object_switch.h"
 #include "game/npc/turning.h"
+#include "game/npc/walking.h"
 #include "game/player/player_interact.h"
 
 namespace game {
@@ -50,6 +52,8 @@ void set_wrap(engine::Animation* clips, const engine::AnimationClip* clip, engin
 void Animal_attack::OnBegin() {
   patrol_ = object().get_component<engine::Patrol>();
   body_ = object().get_component<engine::RigidBody>();
+  if (engine::Object* body = animal.get())
+    walker_ = body->get_component<engine::CharacterController>();
   report_missing_references();
   engine::Animation* clips = body_clips();
   set_wrap(clips, death, engine::WrapMode::Once);
@@ -120,8 +124,9 @@ void Animal_attack::chase(engine::Object& body, engine::Object& rat, float dt) {
   stop_body_clip(attackAnim);
   localSpeed = tempspeed;
   turn_toward(body, rat.position(), kTurnRate * dt);
-  // Each frame the body closes the frame time's fraction of the gap, so it slows as it nears.
-  body.set_position(glm::mix(object().position(), rat.position(), dt));
+  // Each frame the body closes the frame time's fraction of the gap, so it slows as it nears;
+  // it walks there through its controller, so that walls, doors and furniture stop it.
+  walk_to(body, glm::mix(object().position(), rat.position(), dt), walker_.get());
   play_body_clip(run);
 }
 
@@ -225,6 +230,8 @@ void Animal_attack::report_missing_references() const {
   note("a bite ray origin (RayCast)", !RayCast.empty() && RayCast.front().get() != nullptr);
   note("a patrol on the object", patrol_.get() != nullptr);
   note("a rigid body on the object", body_.get() != nullptr);
+  note("a character controller on the animal (it chases through walls without one)",
+       walker_.get() != nullptr);
   note("a clip player on the object", own_clips() != nullptr);
   note("a clip player on the animal", body_clips() != nullptr);
   note("moveAnim", moveAnim != nullptr);

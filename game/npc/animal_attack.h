@@ -10,6 +10,7 @@
 
 namespace engine {
 class Animation;
+class CharacterController;
 class Object;
 class Patrol;
 class RigidBody;
@@ -20,7 +21,8 @@ namespace game {
 class player_interact;
 
 // A hostile animal (its object is tagged "Enemy"). Far from the rat it patrols; within
-// `ActivationDistance` it turns to the rat and runs at it; within `attackDist` it stands and
+// `ActivationDistance` it turns to the rat and runs at it (through the CharacterController on
+// `animal`, so that walls and shut doors stop it); within `attackDist` it stands and
 // bites while a ray from its mouth reaches the rat. The rat's attacks take its health; at
 // kDyingHealth or less it plays its death and, two seconds later, is removed and counted as a
 // kill on the rat's player_interact.
@@ -77,6 +79,7 @@ class Animal_attack : public engine::Component {
 
   engine::Handle<engine::Patrol> patrol_;
   engine::Handle<engine::RigidBody> body_;
+  engine::Handle<engine::CharacterController> walker_;  // on `animal`, what it chases through
   engine::Handle<player_interact> interact_;
   bool killed_scheduled_ = false;
   bool death_shown_ = false;

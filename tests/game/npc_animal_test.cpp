@@ -86,6 +86,31 @@ TEST_F(AnimalTest, AWallBetweenTheMouthAndTheRatBlocksTheBite) {
   EXPECT_FLOAT_EQ(health(), 1.0f);
 }
 
+// The chase walks through the animal's controller: a wall stops it on its side, a shut door
+// keeps it out, and once the door is open it comes through and bites.
+TEST_F(AnimalTest, AWallStopsTheChaseAndAShutDoorKeepsTheAnimalOut) {
+  for (const bool doorway : {false, true}) {
+    SCOPED_TRACE(doorway ? "door" : "wall");
+    engine::Object* leaf = wall_across(1.5f, doorway);
+    AnimalObjects a = build_animal(doorway ? "DoorSpider" : "WallSpider", {0, 1, 3});
+    run_for(3.0);
+    EXPECT_TRUE(a.clips->is_playing("spider_run"));
+    EXPECT_GT(a.animal->position().z, 1.5f + 0.05f + 0.2f - 0.01f);  // its side at the wall
+    EXPECT_FLOAT_EQ(health(), 1.0f);
+    if (leaf == nullptr) {
+      world.destroy(object_named("Wall"));
+      world.destroy(*a.animal);
+      frame();
+      continue;
+    }
+    leaf->set_active(false);  // opened
+    run_for(3.0);
+    EXPECT_LT(a.animal->position().z, 1.0f);
+    EXPECT_TRUE(a.clips->is_playing("spider_attack"));
+    EXPECT_LT(health(), 1.0f);
+  }
+}
+
 TEST_F(AnimalTest, DyingStartsAtTenOrLess) {
   struct Case {
     float health;
