@@ -37,6 +37,8 @@ const fs::path kScripts = kContent / "scripts" / "levels";
 constexpr double kFrame = 1.0 / 60.0;
 // Far more frames than any of these scripts needs (the longest plays about 75 s).
 constexpr int kFrameLimit = 60 * 300;
+// How soon after one press a person makes the next.
+constexpr double kPersonsPace = 0.15;
 
 std::string read_text(const fs::path& file) {
   std::ifstream in(file);
@@ -69,15 +71,37 @@ class Session {
     store_.flush();
   }
 
-  // Plays a script to its end. Empty when it passed, otherwise what went wrong.
-  std::string play(const std::string& script) {
+  // Plays a script to its end. Empty when it passed, otherwise what went wrong. With `hurried`,
+  // every press (click, press, hold, key, button) that came less than kPersonsPace of real time
+  // after the one before is written there, as its script line.
+  std::string play(const std::string& script, std::vector<std::string>* hurried = nullptr) {
     std::vector<app::ScriptCommand> commands;
     std::string error;
     if (!app::parse_script(script, commands, error)) return error;
+    const std::vector<app::ScriptCommand> lines = commands;
     app::ScriptRunner runner(std::move(commands));
     runner.set_echo(false);
+    size_t started = 0;
+    double last_press = -1.0;
+    auto note_presses = [&] {
+      for (; started < runner.commands_done() && started < lines.size(); ++started) {
+        const std::string& verb = lines[started].verb;
+        if (verb != "click" && verb != "press" && verb != "hold" && verb != "key" &&
+            verb != "button") {
+          continue;
+        }
+        const double now = world_->time().real_time;
+        if (hurried && last_press >= 0.0 && now - last_press < kPersonsPace - 1e-6) {
+          hurried->push_back("line " + std::to_string(lines[started].line) + ": " +
+                             lines[started].text);
+        }
+        last_press = now;
+      }
+    };
     for (int i = 0; i < kFrameLimit; ++i) {
-      switch (runner.before_frame(*world_)) {
+      const app::ScriptRunner::Status status = runner.before_frame(*world_);
+      note_presses();
+      switch (status) {
         case app::ScriptRunner::Status::Failed:
           return runner.failure();
         case app::ScriptRunner::Status::Passed:
@@ -247,6 +271,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 13),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "Level" + std::to_string(p.param);
                          });
+
+// Every script that plays a level plays it as a person can: its presses at least 0.15 s apart.
+struct ShippedScript {
+  const char* file;
+  int level;
+};
+
+class LevelScriptPace : public LevelPlay, public ::testing::WithParamInterface<ShippedScript> {};
+
+TEST_P(LevelScriptPace, PressesComeAtAPersonsPace) {
+  const ShippedScript& p = GetParam();
+  Session s(data_, p.level);
+  std::vector<std::string> hurried;
+  ASSERT_EQ(s.play(read_text(kScripts / p.file), &hurried), "");
+  for (const std::string& press : hurried) ADD_FAILURE() << p.file << " " << press;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelScriptPace,
+    ::testing::Values(ShippedScript{"level1.txt", 1}, ShippedScript{"level2.txt", 2},
+                      ShippedScript{"level2_back_to_back.txt", 2}, ShippedScript{"level3.txt", 3},
+                      ShippedScript{"level4.txt", 4}, ShippedScript{"level5.txt", 5},
+                      ShippedScript{"level6.txt", 6}, ShippedScript{"level6_man.txt", 6},
+                      ShippedScript{"level7.txt", 7}, ShippedScript{"level7_death.txt", 7},
+                      ShippedScript{"level7_timeout.txt", 7}, ShippedScript{"level8.txt", 8},
+                      ShippedScript{"level9.txt", 9}, ShippedScript{"level10.txt", 10},
+                      ShippedScript{"level11.txt", 11}, ShippedScript{"level12.txt", 12}),
+    [](const ::testing::TestParamInfo<ShippedScript>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
 
 TEST_F(LevelPlay, TheMenuSceneLoadsAtBuildIndexZero) {
   Session s(data_, 0);
