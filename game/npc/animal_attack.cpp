@@ -34,6 +34,7 @@ void Animal_attack::describe(engine::TypeBuilder<Animal_attack>& t) {
       .field("ActivationDistance", &Animal_attack::ActivationDistance)
       .field("tempspeed", &Animal_attack::tempspeed)
       .field("RayCast", &Animal_attack::RayCast)
+      .field("hit_alert", &Animal_attack::hit_alert)
       .op("loose_health", &Animal_attack::loose_health)
       .op("Killed", &Animal_attack::Killed)
       .op("Attack", &Animal_attack::Attack)
@@ -70,7 +71,11 @@ void Animal_attack::OnBegin() {
 }
 
 void Animal_attack::OnFrame() {
+  // A frame of a paused game is no frame of play: the animal stands as it is, indicator and all.
+  if (!(world().time().frame_time > 0.0f)) return;
+  bit_ = false;
   if (dying()) {
+    show_alert(false);
     frame_dying();
     return;
   }
@@ -106,6 +111,21 @@ void Animal_attack::OnFrame() {
     stop_body_clip(attackAnim);
     play_body_clip(moveAnim);
   }
+  show_alert(bit_);
+}
+
+void Animal_attack::OnDisable() {
+  show_alert(false);
+}
+
+void Animal_attack::show_alert(bool shown) {
+  if (shown) {
+    activate(hit_alert, true);
+    alert_shown_ = true;
+  } else if (alert_shown_) {
+    activate(hit_alert, false);
+    alert_shown_ = false;
+  }
 }
 
 void Animal_attack::frame_dying() {
@@ -135,6 +155,7 @@ void Animal_attack::loose_health(int hit) {
 }
 
 void Animal_attack::Killed() {
+  show_alert(false);
   if (player_interact* rat = rat_interactions()) {
     activate(rat->player_attack, false);
     rat->enemy += 1;
@@ -174,6 +195,7 @@ void Animal_attack::Attack() {
       bar->set_fill(bar->fill() - kBitePerFrame);
     }
   }
+  bit_ = true;
 }
 
 void Animal_attack::AttackAnimation() {

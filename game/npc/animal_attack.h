@@ -41,6 +41,9 @@ class Animal_attack : public engine::Component {
   float ActivationDistance = 5.0f;
   float tempspeed = 0.0f;
   std::vector<engine::Handle<engine::Object>> RayCast;  // bite ray origins; the first is used
+  // The rat's hit indicator, shown while a bite lands (the rat's interactions play the hit
+  // sound while one is shown), as the man's hits show theirs.
+  engine::Handle<engine::Object> hit_alert;
 
   static constexpr float kFullHealth = 100.0f;
   static constexpr float kDyingHealth = 10.0f;
@@ -55,6 +58,7 @@ class Animal_attack : public engine::Component {
  protected:
   void OnBegin() override;
   void OnFrame() override;
+  void OnDisable() override;
 
  public:
   void loose_health(int hit);
@@ -69,6 +73,8 @@ class Animal_attack : public engine::Component {
 
  private:
   void frame_dying();
+  // Shows the indicator, or takes it down when this animal was the one that showed it.
+  void show_alert(bool shown);
   void chase(engine::Object& body, engine::Object& rat, float dt);
   engine::Animation* body_clips() const;
   engine::Animation* own_clips() const;
@@ -82,6 +88,8 @@ class Animal_attack : public engine::Component {
   engine::Handle<engine::CharacterController> walker_;  // on `animal`, what it chases through
   engine::Handle<player_interact> interact_;
   bool killed_scheduled_ = false;
+  bool alert_shown_ = false;
+  bool bit_ = false;  // a bite landed in this frame
   bool death_shown_ = false;
   bool no_rat_logged_ = false;
 };
