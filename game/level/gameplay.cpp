@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/image.h"
@@ -58,6 +59,7 @@ void gameplay::describe(engine::TypeBuilder<gameplay>& t) {
       .static_field("timer_bool", &gameplay::timer_bool)
       .op("gameitem", &gameplay::gameitem)
       .op("open_first_task", &gameplay::open_first_task)
+      .op("skip_intro", &gameplay::skip_intro)
       .op("close_first_task", &gameplay::close_first_task)
       .op("open_task", &gameplay::open_task)
       .op("close_task", &gameplay::close_task)
@@ -100,6 +102,7 @@ void gameplay::OnBegin() {
 }
 
 void gameplay::OnFrame() {
+  if (number == kIntro && skip_asked()) skip_intro();
   run_countdown();
   // The open task panel holds play as the pause page does, though the level stays in play.
   if ((number == kIntro || number == kPlaying) && !task_panel_open_) world().set_time_scale(1.0f);
@@ -214,6 +217,16 @@ void gameplay::open_first_task() {
   activate(first_task, true);
 }
 
+// The briefing opens now rather than at the end of the intro; closed early, it must not open
+// again when the intro's time runs out.
+void gameplay::skip_intro() {
+  if (number != kIntro) return;
+  const engine::Object* briefing = first_task.get();
+  if (briefing != nullptr && briefing->active_self()) return;
+  cancel_invoke("open_first_task");
+  open_first_task();
+}
+
 void gameplay::close_first_task() {
   Camera_trns_task_view* rig = task_view();
   if (rig) rig->current_view = player;
@@ -309,6 +322,13 @@ void gameplay::UpdateLevelTimer(float totalSeconds) {
 }
 
 // --- helpers ---------------------------------------------------------------------------------
+
+// A tap or click anywhere off the controls (the named button "Fire1"), Space or Return.
+bool gameplay::skip_asked() {
+  const engine::Input& input = world().input();
+  return input.button_down(kSkipButton) || input.key_down(kSkipKey) ||
+         input.key_down(kSkipOtherKey);
+}
 
 player_interact* gameplay::interactions() {
   player_interact* rat = interactions_.get();

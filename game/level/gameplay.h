@@ -73,6 +73,10 @@ class gameplay : public engine::Component {
   static constexpr double kFirstTaskDelay = 10.0;
   static constexpr double kExitDelay = 3.0;
   static constexpr int kMenuScene = 0;  // build index of the main menu
+  // What skips the intro: a tap or click off the controls, and two keys.
+  static constexpr const char* kSkipButton = "Fire1";
+  static constexpr const char* kSkipKey = "Space";
+  static constexpr const char* kSkipOtherKey = "Return";
 
   static void describe(engine::TypeBuilder<gameplay>& t);
 
@@ -84,6 +88,9 @@ class gameplay : public engine::Component {
  public:
   void gameitem(int value);
   void open_first_task();
+  // Opens the first briefing at once during the intro (a tap, Space or Return); any other time
+  // it does nothing.
+  void skip_intro();
   void close_first_task();
   void open_task();
   void close_task();
@@ -102,6 +109,7 @@ class gameplay : public engine::Component {
   Camera_trns_task_view* task_view();
 
  private:
+  bool skip_asked();
   void run_countdown();
   void test_goal();
   void switch_cameras();

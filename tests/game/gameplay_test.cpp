@@ -55,6 +55,48 @@ TEST_F(GameplayTest, IntroOpensTheFirstBriefingAfterTenSecondsAndHoldsTheCountdo
   EXPECT_EQ(level.time_text->text, "01:00");
 }
 
+// A tap or click anywhere (Fire1), Space or Return during the intro opens the briefing at once;
+// the rest of the level's timing is as without it.
+TEST_F(GameplayTest, ATapOrSpaceOrReturnOpensTheBriefingAtOnce) {
+  struct Case {
+    const char* name;
+    bool key;  // a key, else a named button
+  };
+  const Case cases[] = {{"Space", true}, {"Return", true}, {"Fire1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_level(4);
+    gameplay& g = *level.controller;
+    run_for(2.0);
+    // Any other key leaves the intro as it is.
+    world.input().press_key("A");
+    frame();
+    EXPECT_FALSE(level.first_task->active_self());
+    if (c.key) {
+      world.input().press_key(c.name);
+    } else {
+      world.input().press_button(c.name);
+    }
+    frame();
+    EXPECT_TRUE(level.first_task->active_self());
+    EXPECT_EQ(g.number, gameplay::kIntro);
+    EXPECT_EQ(g.timer, 60.0f);
+    run_for(3.0);
+    EXPECT_EQ(g.timer, 60.0f);  // the countdown waits for the briefing to close
+    play();
+    EXPECT_FALSE(level.first_task->active_self());
+    EXPECT_NEAR(g.timer, 60.0f - kStep, 1e-4);
+    // The ten seconds of the intro run out: the briefing closed early does not open again.
+    run_for(8.0);
+    EXPECT_FALSE(level.first_task->active_self());
+    EXPECT_EQ(g.number, gameplay::kPlaying);
+    // Out of the intro, the keys do nothing of the kind.
+    world.input().press_key("Space");
+    frame();
+    EXPECT_FALSE(level.first_task->active_self());
+  }
+}
+
 TEST_F(GameplayTest, ExactlyThePageOfTheStateShows) {
   start_level(1);
   for (int state : {0, 1, 2, 3, 4, 5, -1, 6, 42}) {

@@ -335,6 +335,32 @@ TEST_F(LevelPlay, TimeOutFailsLevel7AndRestartBeginsItAfresh) {
   EXPECT_EQ(s.world().store()->get_int("GameScore"), 0);
 }
 
+// The intro skipped with a key, and again after a restart: the briefing opens at once.
+TEST_F(LevelPlay, SpaceOrReturnSkipsTheIntroAlsoAfterARestart) {
+  Session s(data_, 3);
+  ASSERT_EQ(s.play("wait 1s\n"
+                   "expect inactive FirstTask\n"
+                   "key Space\n"
+                   "expect active FirstTask\n"
+                   "expect gameplay.number == 0\n"
+                   "click StartButton\n"
+                   "expect gameplay.number == 1\n"
+                   "wait 1s\n"
+                   "click PauseButton\n"
+                   "wait 0.2s\n"
+                   "click LevelUI/Pages/Paused/RestartButton\n"
+                   "frames 2\n"
+                   "expect gameplay.number == 0\n"
+                   "wait 0.5s\n"
+                   "expect inactive FirstTask\n"
+                   "key Return\n"
+                   "expect active FirstTask\n"
+                   "wait 10s\n"
+                   "expect active FirstTask\n"
+                   "expect gameplay.timer == 200\n"),
+            "");
+}
+
 TEST_F(LevelPlay, DeathPlaysTheDeathClipThenFreezesTheFailedLevelAndHomeLeavesForTheMenu) {
   store("lvl_load", 1);
   Session s(data_, 7);
