@@ -57,6 +57,7 @@ void gameplay::describe(engine::TypeBuilder<gameplay>& t) {
       .static_field("dying", &gameplay::dying)
       .static_field("ads_bool", &gameplay::ads_bool)
       .static_field("timer_bool", &gameplay::timer_bool)
+      .static_field("last_cleared", &gameplay::last_cleared)
       .op("gameitem", &gameplay::gameitem)
       .op("open_first_task", &gameplay::open_first_task)
       .op("skip_intro", &gameplay::skip_intro)
@@ -97,6 +98,7 @@ void gameplay::OnBegin() {
   shirts_amount = 0;
   activate(map, false);
   dying = false;
+  last_cleared = 0;
   number = kIntro;
   report_missing_references();
 }
@@ -265,6 +267,7 @@ void gameplay::close_task() {
 
 void gameplay::cleared() {
   gameitem(kCleared);
+  last_cleared = my_scene;
   if (lock_key_.empty()) {
     engine::log_line("gameplay: scene \"" + world().active_scene_name() +
                      "\" has no build index; no level is unlocked");

@@ -60,6 +60,9 @@ class gameplay : public engine::Component {
   static inline bool dying = false;       // the rat has died in this level
   static inline bool ads_bool = false;    // the clear reward is still to be paid
   static inline bool timer_bool = false;  // the countdown may run
+  // The build index of the level cleared in this visit of a level, 0 when none: the menu marks
+  // the level after it on its level list.
+  static inline int32_t last_cleared = 0;
 
   static constexpr int32_t kIntro = 0;
   static constexpr int32_t kPlaying = 1;

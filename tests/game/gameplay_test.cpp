@@ -282,6 +282,8 @@ TEST_F(GameplayTest, NextLevelOpensTheMenuOnItsLevelListWithoutAnAdvertisement) 
 TEST_F(GameplayTest, RestartReloadsTheSameLevelFromItsStart) {
   start_level(7);
   play();
+  level.controller->cleared();
+  EXPECT_EQ(gameplay::last_cleared, 7);  // what the menu marks the next level by
   level.controller->failed();
   level.controller->restart();
   EXPECT_EQ(world.time().time_scale, 1.0f);
@@ -294,6 +296,7 @@ TEST_F(GameplayTest, RestartReloadsTheSameLevelFromItsStart) {
   EXPECT_EQ(level.controller->timer, 60.0f);
   EXPECT_TRUE(gameplay::ads_bool);
   EXPECT_FALSE(gameplay::dying);
+  EXPECT_EQ(gameplay::last_cleared, 0);
 }
 
 TEST_F(GameplayTest, CountersSkinAndCamerasFollowTheLevel) {

@@ -24,6 +24,7 @@
 #include "engine/core/world.h"
 #include "engine/register_engine_components.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/rect.h"
 #include "game/level/gameplay.h"
 #include "game/register_game_components.h"
 #include "tests/game/program_fixture.h"
@@ -401,10 +402,27 @@ TEST_F(LevelPlay, NextLevelLeavesForTheMenuOnItsLevelListThreeSecondsLater) {
                    "expect active Cleared\n"
                    "expect store lvl_load == 1\n"
                    "wait 0.2s\n"
-                   "expect scene == 0\n"),
+                   "expect scene == 0\n"
+                   "frames 2\n"
+                   "expect active Menu/UI/Pages/Levels\n"
+                   "expect active Menu/UI/Pages/Levels/NextMark\n"),
             "");
   EXPECT_EQ(s.world().store()->get_int("GameScore"), 200);
   EXPECT_EQ(s.world().store()->get_int("Lock1"), 1);
+
+  // The mark stands behind level 2's button, and one click on it starts level 2.
+  const auto* mark = s.world().find_object("Menu/UI/Pages/Levels/NextMark");
+  const auto* next = s.world().find_object("Menu/UI/Pages/Levels/Level2");
+  ASSERT_NE(mark, nullptr);
+  ASSERT_NE(next, nullptr);
+  const auto* mark_rect = mark->get_component<engine::RectPlacement>();
+  const auto* next_rect = next->get_component<engine::RectPlacement>();
+  EXPECT_EQ(mark_rect->offset, next_rect->offset);
+  EXPECT_GT(mark_rect->size.x, next_rect->size.x);
+  ASSERT_EQ(s.play("click Menu/UI/Pages/Levels/Level2\n"
+                   "wait 3.1s\n"
+                   "expect scene == 2\n"),
+            "");
 }
 
 }  // namespace
