@@ -208,8 +208,7 @@ void gameplay::gameitem(int value) {
     show_interstitial();
   } else if (value == kCleared && ads_bool) {
     ads_bool = false;
-    progress::write(world(), progress::kGameScore,
-                    progress::read(world(), progress::kGameScore) + kClearReward);
+    progress::add(world(), progress::kGameScore, kClearReward);
     progress::flush(world());
     show_interstitial();
   }
@@ -254,7 +253,12 @@ void gameplay::open_task() {
 
 void gameplay::close_task() {
   Camera_trns_task_view* rig = task_view();
-  if (rig) rig->current_view = player;
+  // Left on the last task view, the rig would go on setting that view as its target every
+  // frame instead of following the rat.
+  if (rig) {
+    rig->current_view = player;
+    rig->numb = Camera_trns_task_view::kNoView;
+  }
   activate(task_screen, false);
   task_panel_open_ = false;
   gameitem(kPlaying);

@@ -193,6 +193,31 @@ TEST_F(GameplayTest, ClearPaysOncePerLevelLoadWhileItRepeatsEveryFrame) {
 }
 
 // Levels 4 to 12 clear through a delayed call, one scheduled in every frame the goal holds.
+// A balance near the top of what the store holds stays there rather than wrapping round to a
+// debt.
+TEST_F(GameplayTest, TheRewardSaturatesTheBalanceInsteadOfOverflowing) {
+  struct Case {
+    int before;
+    int after;
+  };
+  const Case cases[] = {{2147483600, 2147483647},
+                        {2147483447, 2147483647},
+                        {2147483446, 2147483646},
+                        {2147483647, 2147483647}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    store->set_int(progress::kGameScore, c.before);
+    start_level(1);
+    play();
+    level.controller->burgers_amount = 3;
+    frame();
+    EXPECT_EQ(level.controller->number, gameplay::kCleared);
+    EXPECT_EQ(read(progress::kGameScore), c.after);
+    engine::KeyValueStore on_disk(store->file());
+    EXPECT_EQ(on_disk.get_int(progress::kGameScore), c.after);
+  }
+}
+
 TEST_F(GameplayTest, DelayedClearFollowsTheGoalByTheLevelsDelay) {
   struct Case {
     int build_index;
