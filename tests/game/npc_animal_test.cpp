@@ -150,6 +150,13 @@ TEST_F(AnimalTest, AWallStopsTheChaseAndAShutDoorKeepsTheAnimalOut) {
   }
 }
 
+TEST_F(AnimalTest, AnAnimalWithoutAControllerIsNamedAndStillChases) {
+  AnimalObjects a = build_animal("Bare", {0, 1, -3}, /*walker=*/false);
+  frames(2);
+  EXPECT_TRUE(engine::Log::contains("Animal_attack on \"Bare\": missing a character controller"));
+  EXPECT_GT(a.animal->position().z, -3.0f);
+}
+
 TEST_F(AnimalTest, DyingStartsAtTenOrLess) {
   struct Case {
     float health;

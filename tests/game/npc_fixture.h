@@ -57,7 +57,7 @@ class NpcTest : public LevelTest {
 
   // A spider facing +z at `at`, its mouth inside its body so that its own colliders never stop
   // the bite ray, patrolling two points beside it.
-  AnimalObjects build_animal(const std::string& name, engine::Vec3 at) {
+  AnimalObjects build_animal(const std::string& name, engine::Vec3 at, bool walker = true) {
     AnimalObjects a;
     a.animal = &object(name);
     a.animal->set_tag("Enemy");
@@ -77,10 +77,12 @@ class NpcTest : public LevelTest {
     volume->radius = 1.5f;
     // It walks through a controller, as the levels' animals do; with no floor under the
     // fixture, without gravity.
-    a.walker = a.animal->add_component<engine::CharacterController>();
-    a.walker->radius = 0.2f;
-    a.walker->height = 0.4f;
-    a.walker->gravity = 0.0f;
+    if (walker) {
+      a.walker = a.animal->add_component<engine::CharacterController>();
+      a.walker->radius = 0.2f;
+      a.walker->height = 0.4f;
+      a.walker->gravity = 0.0f;
+    }
     a.mouth = &object(name + "Mouth", a.animal);
     a.mouth->set_local_position({0, 0, 0.15f});
 
