@@ -323,6 +323,7 @@ TEST_F(PhysicsTest, ACharactersOwnBodyIsNotInItsWay) {
   sight->radius = 2.0f;
   auto* cc = walker.add_component<CharacterController>();
   cc->center = Vec3(0, 1.0f, 0);
+  auto* heard = walker.add_component<Recorder>();
   step(2);
   for (int i = 0; i < 10; ++i) {
     cc->move(Vec3(0.1f, -0.01f, 0));
@@ -336,6 +337,11 @@ TEST_F(PhysicsTest, ACharactersOwnBodyIsNotInItsWay) {
   }
   // A sweep that starts inside its own box must still meet the wall beyond it.
   EXPECT_NEAR(walker.position().x, 1.5f, 0.05f);  // the capsule's side against the wall
+  // Its own trigger does not see it either (the floor and the wall it does).
+  int own = 0;
+  for (const Recorder::Event& e : heard->events) own += e.other == "Walker" ? 1 : 0;
+  EXPECT_EQ(own, 0);
+  EXPECT_GT(heard->count("stay"), 0);
 }
 
 TEST_F(PhysicsTest, JoystickWalksAwayFromTheCameraAndFacesTheWay) {
