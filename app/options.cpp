@@ -23,9 +23,10 @@ bool parse_double(const std::string& s, double& out) {
 const char* usage() {
   return "usage: ratgame [--headless] [--scene INDEX|NAME] [--frames N] [--step SECONDS]\n"
          "               [--data-dir DIR] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-         "               [--seed N]\n"
+         "               [--seed N] [--frame-stats]\n"
          "Opens a window unless --headless is given; without a display it stops with status 2.\n"
-         "--screenshot FILE writes a PNG of the last frame drawn when the run ends.";
+         "--screenshot FILE writes a PNG of the last frame drawn when the run ends.\n"
+         "--frame-stats prints the median, 99th percentile and slowest frame's work at exit.";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -42,6 +43,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     std::string v;
     if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--frame-stats") {
+      out.frame_stats = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--scene") {

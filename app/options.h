@@ -20,6 +20,7 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::optional<uint64_t> seed;
+  bool frame_stats = false;  // one line of frame times at exit
   bool help = false;
 };
 

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/demo_components.h"
+#include "app/frame_stats.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "destruction/register_destruction_components.h"
@@ -152,7 +154,11 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
 
   int status = kOk;
   int64_t frames = 0;
+  // Made before the first frame: recording a frame allocates nothing.
+  std::optional<FrameStats> frame_stats;
+  if (options.frame_stats) frame_stats.emplace();
   while (frame_limit < 0 || frames < frame_limit) {
+    const auto work_start = std::chrono::steady_clock::now();
     if (screen && !screen->begin_frame()) break;
     if (runner) {
       const auto s = runner->before_frame(*world);
@@ -171,7 +177,13 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     }
     world->step_frame(step);
     ++frames;
-    if (screen) screen->end_frame();
+    if (screen) screen->draw_frame();
+    // The frame's work: input, script, the world's step and drawing, not the wait to show it.
+    if (frame_stats) {
+      frame_stats->add(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - work_start).count());
+    }
+    if (screen) screen->present();
     if (!world->content_error().empty()) {
       status = bad_input("content error: " + world->content_error());
       break;
@@ -193,6 +205,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
               status == kOk ? "finished" : "stopped", static_cast<long long>(frames),
               world->time().game_time, world->active_scene_index(),
               world->active_scene_name().c_str());
+  if (frame_stats) std::printf("%s\n", frame_stats->line().c_str());
   std::fflush(stdout);
   // The screen holds on to the world; the world goes before the store: components may still
   // write to the store while they are torn down.

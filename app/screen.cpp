@@ -56,7 +56,8 @@ class WindowScreen final : public Screen {
     return open;
   }
 
-  void end_frame() override { window_->end_frame(scene_.get(), interface_.get()); }
+  void draw_frame() override { window_->draw_frame(scene_.get(), interface_.get()); }
+  void present() override { window_->present(); }
 
   bool save_screenshot(const std::string& file, std::string& error) override {
     return window_->save_screenshot(file, error);

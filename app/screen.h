@@ -16,8 +16,9 @@ class Screen {
   virtual ~Screen() = default;
   // Before the world's step: the player's input. False once the player has closed the window.
   virtual bool begin_frame() = 0;
-  // After the world's step: draws the frame and shows it.
-  virtual void end_frame() = 0;
+  // After the world's step: draws the frame, then shows it (which may wait for the display).
+  virtual void draw_frame() = 0;
+  virtual void present() = 0;
   // The last drawn frame as a PNG. False with a one-line reason.
   virtual bool save_screenshot(const std::string& file, std::string& error) = 0;
 };

@@ -14,6 +14,8 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
       .field("is_kinematic", &RigidBody::is_kinematic)
       .field("drag", &RigidBody::drag)
       .field("angular_drag", &RigidBody::angular_drag)
+      .field("sleep_threshold", &RigidBody::sleep_threshold)
+      .field("angular_sleep_threshold", &RigidBody::angular_sleep_threshold)
       .op("wake_up", &RigidBody::op_wake_up)
       .op("stop", &RigidBody::op_stop)
       .op("set_mass", &RigidBody::set_mass);
