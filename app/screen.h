@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
+class Assets;
 class World;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -33,5 +35,12 @@ using OpenScreen = std::unique_ptr<Screen> (*)(engine::World& world, bool screen
 // The real one: an SDL window with OpenGL, the interface and SDL sound.
 std::unique_ptr<Screen> open_window_screen(engine::World& world, bool screenshots,
                                            std::string& error);
+
+// Checks the content files that only a window reads, adding one line per fault to `errors`;
+// the program runs it with its up-front content check, with or without a window.
+using CheckScreenContent = void (*)(const engine::Assets& assets, std::vector<std::string>& errors);
+
+// The real one: interface.json.
+void check_window_content(const engine::Assets& assets, std::vector<std::string>& errors);
 
 }  // namespace app

@@ -67,9 +67,26 @@ struct OwnerFilter : btOverlapFilterCallback {
     if (a->kind == Kind::Body) return static_cast<const PhysicsWorld::BodyState*>(a);
     return static_cast<const PhysicsWorld::ColliderState*>(a)->owner;
   }
+  static const PhysicsWorld::Actor* actor_of(const btBroadphaseProxy* p) {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return static_cast<const PhysicsWorld::Actor*>(o->getUserPointer());
+  }
+  static const Object* host_of(const PhysicsWorld::Actor& a) {
+    if (a.kind == Kind::Body) return static_cast<const PhysicsWorld::BodyState&>(a).object;
+    return static_cast<const PhysicsWorld::ColliderState&>(a).host;
+  }
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
+      return false;
+    }
+    // A character and what rides on its own object (its solid box, the trigger it sees with)
+    // never meet: the capsule stands inside them, and Bullet would work out that overlap anew
+    // at every step.
+    const PhysicsWorld::Actor* a0 = actor_of(p0);
+    const PhysicsWorld::Actor* a1 = actor_of(p1);
+    if (a0 && a1 && (a0->kind == Kind::Character || a1->kind == Kind::Character) &&
+        host_of(*a0) == host_of(*a1)) {
       return false;
     }
     const void* k0 = owner_key(p0);
