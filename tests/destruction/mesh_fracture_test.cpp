@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -356,6 +358,16 @@ TEST_F(MeshPropInTheGame, LoadsAndBreaksDownItsLevels) {
   const std::vector<PhysicsController_DL3*> debris = active<PhysicsController_DL3>();
   EXPECT_EQ(debris.size(), 48u);
   for (PhysicsController_DL3* d : debris) EXPECT_EQ(d->object().parent(), nullptr);
+  // Each bit of debris collides in Bullet as one convex hull, not as triangles.
+  int hulls = 0;
+  const btCollisionObjectArray& objects = physics().bullet().getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    if (objects[i]->isStaticOrKinematicObject()) continue;
+    const int type = objects[i]->getCollisionShape()->getShapeType();
+    EXPECT_EQ(type, CONVEX_HULL_SHAPE_PROXYTYPE);
+    hulls += type == CONVEX_HULL_SHAPE_PROXYTYPE ? 1 : 0;
+  }
+  EXPECT_EQ(hulls, 48);
   for (const std::string& line : engine::Log::lines()) {
     EXPECT_EQ(line.find("physics:"), std::string::npos) << line;
   }
