@@ -22,6 +22,8 @@
 #include "tests/destruction/written_geometry.h"
 #include "tools/make_breakables/breakable_content.h"
 #include "tools/make_breakables/geometry.h"
+#include "tools/make_breakables/polytope.h"
+#include "tools/make_breakables/voronoi.h"
 
 namespace {
 
@@ -209,6 +211,7 @@ struct ReadPiece {
   glm::dmat4 world;                 // the piece's frame in the prop's frame
   double mesh_centre_offset = 0.0;  // how far its centre of mass is from its origin
   bool convex = true;
+  double elongation = 0.0;  // longest span over thinnest width
   std::vector<ReadPiece> children;
 };
 
@@ -246,6 +249,9 @@ class PropReader {
     p.mesh_centre_offset = glm::length(breakables::centroid(local));
     // A moving body collides as the hull of its mesh: the mesh must be that hull.
     p.convex = breakables::test::convex(local);
+    if (const std::optional<breakables::Polytope> shape = breakables::polytope_of_solid(local)) {
+      p.elongation = breakables::elongation(*shape);
+    }
     p.solid = local;
     for (glm::dvec3& v : p.solid.vertices) v = glm::dvec3(p.world * glm::dvec4(v, 1.0));
     return p;
@@ -340,6 +346,9 @@ void expect_pieces_sound(const ReadPiece& p) {
   EXPECT_EQ(p.tag, "Breakable") << p.name << ": explosive projectiles look for the tag";
   EXPECT_EQ(p.active, p.level != 3) << p.name << ": only debris waits switched off";
   EXPECT_TRUE(p.convex) << p.name;
+  // Compact, not a sliver: slivers jitter where they lie and never sleep.
+  EXPECT_GT(p.elongation, 0.0) << p.name;
+  EXPECT_LT(p.elongation, 3.5) << p.name;
   EXPECT_LT(p.mesh_centre_offset, 1e-4) << p.name << ": the body turns about its origin";
   for (const ReadPiece& c : p.children) {
     EXPECT_EQ(c.level, p.level + 1) << c.name;
