@@ -331,6 +331,50 @@ TEST_F(PhysicsTest, CharacterClimbsALowStepButNotAHighOne) {
   EXPECT_NEAR(b.position().z, 1.5f, 0.05f);
 }
 
+// A character wades through loose bodies no heavier than its push_mass, which the simulation
+// shoves out of its way; a heavier one, or any at all with push_mass 0, stops it like a wall.
+TEST_F(PhysicsTest, ACharacterWadesThroughWhatIsLightEnoughAndStopsAtTheRest) {
+  floor();
+  struct Lane {
+    const char* what;
+    float mass;
+    float push_mass;
+    bool passes;
+  };
+  const Lane lanes[] = {{"a stone it may push", 0.5f, 2.0f, true},
+                        {"a crate too heavy to push", 50.0f, 2.0f, false},
+                        {"a stone, pushing nothing", 0.5f, 0.0f, false}};
+  std::vector<Object*> heroes, stones;
+  for (size_t i = 0; i < std::size(lanes); ++i) {
+    const float x = 4.0f * static_cast<float>(i);
+    Object& stone = box("Stone", Vec3(x, 0.25f, 2), Vec3(0.5f), true);  // too high to step on
+    stone.get_component<RigidBody>()->mass = lanes[i].mass;
+    Object& hero = world.create_object("Hero");
+    hero.set_position(Vec3(x, 1, 0));
+    hero.add_component<CharacterController>()->push_mass = lanes[i].push_mass;
+    heroes.push_back(&hero);
+    stones.push_back(&stone);
+  }
+  step(20);
+  for (int i = 0; i < 80; ++i) {
+    for (Object* hero : heroes)
+      hero->get_component<CharacterController>()->move(Vec3(0, -0.05f, 0.05f));
+    step();
+  }
+  for (size_t i = 0; i < std::size(lanes); ++i) {
+    SCOPED_TRACE(lanes[i].what);
+    const Vec3 moved = stones[i]->position() - Vec3(4.0f * static_cast<float>(i), 0.25f, 2);
+    if (lanes[i].passes) {
+      EXPECT_GT(heroes[i]->position().z, 3.5f);
+      EXPECT_GT(glm::length(moved), 0.3f);  // shoved aside
+    } else {
+      EXPECT_NEAR(heroes[i]->position().z, 1.25f, 0.05f);  // the capsule's side at the face
+      EXPECT_LT(glm::length(moved), 0.05f);
+    }
+    EXPECT_NEAR(heroes[i]->position().y, 1.0f, 0.05f);
+  }
+}
+
 // A character whose object also carries a kinematic body (the solid box rays hit, the trigger
 // it sees with) walks as freely as a bare one: its own body is not in its way, walls are.
 TEST_F(PhysicsTest, ACharactersOwnBodyIsNotInItsWay) {
