@@ -20,6 +20,8 @@
 
 namespace engine::physics_detail {
 
+class LayerBroadphase;
+
 class ParkingWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -55,7 +57,7 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 
  private:
-  btDbvtBroadphase& dbvt();
+  LayerBroadphase& dbvt();
   std::vector<btBroadphaseProxy*> pending_;
   std::vector<btBroadphaseProxy*> cleans_;
   std::vector<btDbvtNode*> loose_nodes_;  // tree nodes no leaf needed when it came back
