@@ -6,6 +6,8 @@
 #include <new>
 
 #include "engine/physics/broadphase.h"
+#include "engine/physics/islands.h"
+#include "engine/physics/sleeping.h"
 
 namespace engine::physics_detail {
 namespace {
@@ -81,6 +83,15 @@ bool attach_leaf(btDbvt& tree, btDbvtNode* leaf, btDbvtNode* node) {
 }
 
 }  // namespace
+
+ParkingWorld::ParkingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                           btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+  // Bullet's world made its own island manager and frees whatever it holds when it goes.
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  m_islandManager = new (btAlignedAlloc(sizeof(ContactIslands), 16)) ContactIslands();
+}
 
 LayerBroadphase& ParkingWorld::dbvt() {
   return *static_cast<LayerBroadphase*>(getBroadphase());
@@ -165,6 +176,10 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   for (btDbvt& set : bp.m_sets) {
     if (set.m_root) set.collideTVNoStackAlloc(set.m_root, proxy->leaf->volume, stack, pairs);
   }
+}
+
+void ParkingWorld::updateActivationState(btScalar step) {
+  update_activation_state(m_nonStaticRigidBodies, step);
 }
 
 bool ParkingWorld::pairs_settled(const btCollisionObject& object) const {

@@ -24,7 +24,9 @@ class LayerBroadphase;
 
 class ParkingWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Its islands are joined by contacts only (engine/physics/islands.h).
+  ParkingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+               btConstraintSolver* solver, btCollisionConfiguration* configuration);
   ~ParkingWorld() override;
 
   // Room for this many objects set aside between two settles without growing a list.
@@ -55,6 +57,9 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   // contacts would instead slow it in the step it is swept, out of sight of the contact reports,
   // so that a shot would reach its target with hardly any speed left.
   void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+
+  // Each layer body falls asleep after a slow time of its own (engine/physics/sleeping.h).
+  void updateActivationState(btScalar step) override;
 
  private:
   LayerBroadphase& dbvt();

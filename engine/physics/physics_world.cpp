@@ -1066,9 +1066,13 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
 
 void PhysicsWorld::apply_body_settings(BodyState& b) {
   RigidBody& c = *b.component;
-  b.seen = {
-      c.mass,        c.drag,         c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
-      c.use_gravity, c.is_kinematic, c.continuous};
+  b.seen = BodySettings::of(c);
+  if (!finite(c.rolling_friction) || c.rolling_friction < 0.0f) {
+    log_refusal(c.object(), "RigidBody",
+                "refused rolling friction " + std::to_string(c.rolling_friction));
+  } else {
+    b.rolling_friction = c.rolling_friction;
+  }
   if (!finite(c.mass) || c.mass <= 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused mass " + std::to_string(c.mass) + " (it must be finite and above zero)");
@@ -1086,13 +1090,16 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
     b.angular_drag = c.angular_drag;
   }
   if (!finite(c.sleep_threshold) || c.sleep_threshold < 0.0f ||
-      !finite(c.angular_sleep_threshold) || c.angular_sleep_threshold < 0.0f) {
+      !finite(c.angular_sleep_threshold) || c.angular_sleep_threshold < 0.0f ||
+      !finite(c.sleep_time) || c.sleep_time < 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused sleep thresholds " + std::to_string(c.sleep_threshold) + ", " +
-                    std::to_string(c.angular_sleep_threshold));
+                    std::to_string(c.angular_sleep_threshold) + " and sleep time " +
+                    std::to_string(c.sleep_time));
   } else {
     b.sleep = c.sleep_threshold;
     b.angular_sleep = c.angular_sleep_threshold;
+    b.sleep_time = c.sleep_time;
   }
   const bool kinematic_changed = b.kinematic != c.is_kinematic;
   b.kinematic = c.is_kinematic;
@@ -1135,6 +1142,10 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
   // Drag is a rate per second; Bullet's damping is the fraction of velocity lost per second.
   rb.setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angular_drag));
   rb.setSleepingThresholds(b.sleep, b.angular_sleep);
+  // A length: a contact resists the body rolling, and spinning in place, with at most its
+  // normal force times this times the other side's friction (Bullet's rolling friction).
+  rb.setRollingFriction(b.rolling_friction);
+  rb.setSpinningFriction(b.rolling_friction);
   if (b.use_gravity && !b.kinematic) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(to_bt(gravity_));
@@ -1361,10 +1372,7 @@ void PhysicsWorld::sync_bodies_before_step() {
     BodyState& b = *bodies_[i];
     if (!b.in_world) continue;
     RigidBody& c = *b.component;
-    const BodySettings now{
-        c.mass,        c.drag,         c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
-        c.use_gravity, c.is_kinematic, c.continuous};
-    if (!now.same_as(b.seen)) {
+    if (!BodySettings::of(c).same_as(b.seen)) {
       apply_body_settings(b);
       if (dirty_) flush();
     }
