@@ -249,4 +249,19 @@ struct alignas(64) PhysicsWorld::ColliderState : Actor {
   btVector3 velocity{0, 0, 0};  // a character's, from its last move
 };
 
+// Inline here: the event reports and ray casts ask it for every manifold and hit.
+inline PhysicsWorld::ColliderState* PhysicsWorld::collider_of(const btCollisionObject* object,
+                                                              int child_index) const {
+  auto* a = static_cast<Actor*>(object->getUserPointer());
+  if (!a || a->world != this) return nullptr;
+  if (a->kind != Actor::Kind::Body) return static_cast<ColliderState*>(a);
+  auto* b = static_cast<BodyState*>(a);
+  if (b->children.empty()) return nullptr;
+  if (b->compound && b->body->getCollisionShape() == b->compound.get() && child_index >= 0 &&
+      static_cast<size_t>(child_index) < b->children.size()) {
+    return b->children[child_index];
+  }
+  return b->children.front();
+}
+
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/physics/bullet_hooks.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_events.h"
 #include "engine/physics/parking.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_internal.h"
@@ -93,16 +94,6 @@ struct OwnerFilter : btOverlapFilterCallback {
   }
 };
 
-// The deepest point of a manifold, or null when it has none.
-const btManifoldPoint* deepest(const btPersistentManifold& m) {
-  const btManifoldPoint* best = nullptr;
-  for (int i = 0; i < m.getNumContacts(); ++i) {
-    const btManifoldPoint& p = m.getContactPoint(i);
-    if (!best || p.getDistance() < best->getDistance()) best = &p;
-  }
-  return best;
-}
-
 template <class T>
 void swap_erase(std::vector<T*>& v, T* x) {
   for (size_t i = 0; i < v.size(); ++i) {
@@ -118,26 +109,9 @@ void swap_erase(std::vector<T*>& v, T* x) {
 
 // --- private records ---------------------------------------------------------------------------
 
-struct PhysicsWorld::ContactEvent {
-  ColliderState* a;
-  ColliderState* b;
-  btVector3 point;
-  btVector3 normal;  // from b toward a
-  btVector3 velocity_a;
-  btVector3 velocity_b;
-  float depth;  // the point's distance: below zero when they overlap
-};
-
 struct PhysicsWorld::Scratch {
   btNodeStack stack;
 };
-
-namespace {
-bool pair_less(const PhysicsWorld::ColliderState* a1, const PhysicsWorld::ColliderState* b1,
-               const PhysicsWorld::ColliderState* a2, const PhysicsWorld::ColliderState* b2) {
-  return a1->serial != a2->serial ? a1->serial < a2->serial : b1->serial < b2->serial;
-}
-}  // namespace
 
 // --- lifetime ----------------------------------------------------------------------------------
 
@@ -1035,20 +1009,6 @@ void PhysicsWorld::wake_near(const btCollisionObject& object) {
   }
 }
 
-PhysicsWorld::ColliderState* PhysicsWorld::collider_of(const btCollisionObject* object,
-                                                       int child_index) const {
-  auto* a = static_cast<Actor*>(object->getUserPointer());
-  if (!a || a->world != this) return nullptr;
-  if (a->kind != Kind::Body) return static_cast<ColliderState*>(a);
-  auto* b = static_cast<BodyState*>(a);
-  if (b->children.empty()) return nullptr;
-  if (b->compound && b->body->getCollisionShape() == b->compound.get() && child_index >= 0 &&
-      static_cast<size_t>(child_index) < b->children.size()) {
-    return b->children[child_index];
-  }
-  return b->children.front();
-}
-
 // --- the step ----------------------------------------------------------------------------------
 
 void PhysicsWorld::physics_step(float dt) {
@@ -1335,79 +1295,6 @@ void PhysicsWorld::manifold_ended(btPersistentManifold* manifold, Actor& a, Acto
 void PhysicsWorld::report_events() {
   report_volume_events();
   report_contact_events();
-}
-
-void PhysicsWorld::report_contact_events() {
-  contact_events_.clear();
-  auto velocity_of = [](const btCollisionObject* obj) {
-    auto* a = static_cast<const Actor*>(obj->getUserPointer());
-    if (a->kind == Kind::Body) {
-      auto* b = static_cast<const BodyState*>(a);
-      // A kinematic body's velocity is the one Bullet worked out for this step's move.
-      if (b->kinematic) return b->body->getLinearVelocity();
-      return b->pre_step == b->world->step_count_ ? b->pre_velocity : btVector3(0, 0, 0);
-    }
-    if (a->kind == Kind::Character) return static_cast<const ColliderState*>(a)->velocity;
-    return btVector3(0, 0, 0);
-  };
-  for (btPersistentManifold* m : started_manifolds_) {
-    const btManifoldPoint* p = deepest(*m);
-    if (!p) continue;
-    ColliderState* a = collider_of(m->getBody0(), p->m_index0);
-    ColliderState* b = collider_of(m->getBody1(), p->m_index1);
-    if (!a || !b || a == b) continue;
-    ContactEvent e{a,
-                   b,
-                   0.5f * (p->getPositionWorldOnA() + p->getPositionWorldOnB()),
-                   p->m_normalWorldOnB,
-                   velocity_of(m->getBody0()),
-                   velocity_of(m->getBody1()),
-                   p->getDistance()};
-    if (a->serial > b->serial) {
-      std::swap(e.a, e.b);
-      std::swap(e.velocity_a, e.velocity_b);
-      e.normal = -e.normal;
-    }
-    contact_events_.push_back(e);
-  }
-  started_manifolds_.clear();
-  // A pair met through several manifolds (parts of a compound) reports its deepest point.
-  std::sort(contact_events_.begin(), contact_events_.end(),
-            [](const ContactEvent& x, const ContactEvent& y) {
-              if (x.a != y.a || x.b != y.b) return pair_less(x.a, x.b, y.a, y.b);
-              return x.depth < y.depth;
-            });
-  for (size_t k = 0; k < contact_events_.size(); ++k) {
-    const ContactEvent e = contact_events_[k];
-    // One contact per pair of colliders, however many manifolds it took.
-    if (k > 0 && contact_events_[k - 1].a == e.a && contact_events_[k - 1].b == e.b) continue;
-    if (!e.a->wanted || !e.b->wanted) continue;
-    deliver_contact(*e.a, *e.b, e, true);
-    if (!e.a->wanted || !e.b->wanted) continue;
-    deliver_contact(*e.b, *e.a, e, false);
-  }
-}
-
-void PhysicsWorld::deliver_contact(ColliderState& self, ColliderState& other, const ContactEvent& e,
-                                   bool first) {
-  Contact contact;
-  contact.other = Handle<Object>(&other.collider->object());
-  contact.other_collider = Handle<Collider>(other.collider);
-  contact.other_body = Handle<RigidBody>(other.owner ? other.owner->component : nullptr);
-  const btVector3 mine = first ? e.velocity_a : e.velocity_b;
-  const btVector3 theirs = first ? e.velocity_b : e.velocity_a;
-  contact.relative_velocity = to_vec(theirs - mine);
-  contact.point = to_vec(e.point);
-  contact.normal = to_vec(first ? e.normal : -e.normal);
-  auto tell = [&](Object& o) {
-    for (size_t i = 0; i < o.components().size(); ++i) {
-      Component* c = o.components()[i].get();
-      if (c->is_active_and_enabled()) c->OnContact(contact);
-    }
-  };
-  Object& o = self.collider->object();
-  tell(o);
-  if (self.owner && &self.owner->component->object() != &o) tell(self.owner->component->object());
 }
 
 // --- queries -----------------------------------------------------------------------------------
