@@ -1,5 +1,8 @@
 #pragma once
 
+// Ray casts against a world's colliders: what the query answers and, in raycast.cpp, how Bullet's
+// ray test is asked and which of its hits count.
+
 #include <limits>
 
 #include "engine/core/math.h"
