@@ -249,6 +249,11 @@ struct alignas(64) PhysicsWorld::ColliderState : Actor {
   btVector3 velocity{0, 0, 0};  // a character's, from its last move
 };
 
+// Room the world's tree walks reuse, so that no walk allocates.
+struct PhysicsWorld::Scratch {
+  btNodeStack stack;
+};
+
 // Inline here: the event reports and ray casts ask it for every manifold and hit.
 inline PhysicsWorld::ColliderState* PhysicsWorld::collider_of(const btCollisionObject* object,
                                                               int child_index) const {
