@@ -256,8 +256,9 @@ void PhysicsWorld::apply_material(ColliderState& s) {
   target->setRestitution(std::clamp(c.bounciness, 0.0f, 1.0f));
 }
 
-// A character's capsule is moved by its controller, not by the step: these keep its placement
-// signature in line so that the step's check does not place it again.
+// A character's capsule is moved by its controller between steps: sync_character first picks up
+// a move of its object by code, character_moved then records where the capsule went, so that
+// the step does not place it again.
 void PhysicsWorld::sync_character(ColliderState& s) {
   const uint64_t sig = chain_signature(&s.collider->object(), nullptr);
   if (sig == s.chain) return;
