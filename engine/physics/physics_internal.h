@@ -47,6 +47,18 @@ std::string text_of(const Quat& q);
 // "physics: <what> on 'Object': <detail>" — the one line a refused value is worth.
 void log_refusal(const Object& object, const char* what, const std::string& detail);
 
+// Takes x out of v, which holds it at most once, without keeping the order.
+template <class T>
+inline void swap_erase(std::vector<T*>& v, T* x) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == x) {
+      v[i] = v.back();
+      v.pop_back();
+      return;
+    }
+  }
+}
+
 // Broadphase groups. Masks pair only what can matter: something that moves with anything, and
 // triggers with what moves. Two statics, or two kinematics, never pair.
 enum Group : int {
