@@ -1,23 +1,25 @@
-#include "engine/physics/physics_world.h"
+// The world as the owner of Bullet's objects (its configuration, dispatcher, broadphase, pair
+// filter, solver and dynamics world, made here and freed here), the order of a step, and when what
+// was let go is freed. The rest of PhysicsWorld lives by concept:
+// - membership.cpp: which components are in, their states, and the flush of gathered changes;
+// - collider_roles.cpp: how a collider stands in Bullet (child, static, trigger, character);
+// - shapes.cpp: the Bullet shape of a collider;
+// - bodies.cpp: a body's shape, settings and placement, riders, waking what rests nearby;
+// - sync.cpp: before a step, what code changed; after it, the write-back;
+// - volume_events.cpp, contact_events.cpp: what is reported after a step;
+// - raycast.cpp: ray casts.
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include "engine/physics/physics_world.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/physics/broadphase.h"
 #include "engine/physics/bullet_hooks.h"
-#include "engine/physics/character_controller.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/contact_events.h"
 #include "engine/physics/parking.h"
-#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_internal.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/volume_events.h"
 
@@ -26,28 +28,6 @@ namespace engine {
 using namespace physics_detail;
 using Role = PhysicsWorld::ColliderState::Role;
 using Kind = PhysicsWorld::Actor::Kind;
-
-// --- shared helpers ----------------------------------------------------------------------------
-
-namespace physics_detail {
-
-std::string text_of(const Vec3& v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%g, %g, %g)", v.x, v.y, v.z);
-  return buf;
-}
-
-std::string text_of(const Quat& q) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "(w %g, x %g, y %g, z %g)", q.w, q.x, q.y, q.z);
-  return buf;
-}
-
-void log_refusal(const Object& object, const char* what, const std::string& detail) {
-  log_line(std::string("physics: ") + what + " on '" + object.name() + "': " + detail);
-}
-
-}  // namespace physics_detail
 
 namespace {
 
