@@ -141,50 +141,63 @@ class PhysicsWorld : public Service, public Subsystem {
   void manifold_ended(btPersistentManifold* manifold, Actor& a, Actor& b);
 
  private:
+  // The private members by the file that defines them.
+
+  // volume_events.h, contact_events.h: the records of the reports.
   struct VolumePair;
   struct VolumeSeen;
   struct VolumeEvent;
   struct ContactEvent;
 
+  // membership.cpp
   BodyState& body_state(RigidBody& body);
   ColliderState& collider_state(Collider& collider);
   void mark_dirty(BodyState& b);
   void mark_dirty(ColliderState& s);
+  BodyState* find_owner(const Object& object) const;
+  void free_collider_state(ColliderState& s);
+  void free_body_state(BodyState& b);
 
-  void sync_bodies_before_step();
-  void sync_colliders_before_step();
-  void write_back_after_step();
-  void report_events();
-  void report_volume_events();
-  void report_contact_events();
-  void report_exits_now(ColliderState& s);
-  void deliver_volume(ColliderState& self, ColliderState& other, int kind);
-  void deliver_contact(ColliderState& self, ColliderState& other, const ContactEvent& e,
-                       bool first);
-
-  void update_body_membership(BodyState& b);
+  // collider_roles.cpp
   void place_collider(ColliderState& s);
   void leave_role(ColliderState& s);
   enum class ShapeChange : uint8_t { None, Resized, Created, Replaced, Failed };
   void own_shape_changed(ColliderState& s, ShapeChange change);
-  void refresh_volume_points(btCollisionObject& object);
-  ShapeChange ensure_shape(ColliderState& s, bool convex, const Vec3& scale);
-  void rebuild_body(BodyState& b);
-  void apply_body_settings(BodyState& b);
   void apply_material(ColliderState& s);
   void add_own_object(ColliderState& s);
   void remove_own_object(ColliderState& s);
   void place_own_object(ColliderState& s);
   void refresh_child_offset(ColliderState& s);
+
+  // shapes.cpp
+  ShapeChange ensure_shape(ColliderState& s, bool convex, const Vec3& scale);
+
+  // bodies.cpp
+  void rebuild_body(BodyState& b);
+  void apply_body_settings(BodyState& b);
   void set_body_from_object(BodyState& b, bool teleport);
   void update_riders(BodyState& b);
   void wake_near(const btCollisionObject& object);
   void remove_body_from_bullet(BodyState& b);
   void sort_bodies();
-  BodyState* find_owner(const Object& object) const;
-  void free_collider_state(ColliderState& s);
-  void free_body_state(BodyState& b);
   void set_parent_body(BodyState& b, BodyState* parent);
+
+  // sync.cpp
+  void sync_bodies_before_step();
+  void sync_colliders_before_step();
+  void write_back_after_step();
+
+  // volume_events.cpp, contact_events.cpp
+  void report_events();
+  void report_volume_events();
+  void report_contact_events();
+  void report_exits_now(ColliderState& s);
+  void refresh_volume_points(btCollisionObject& object);
+  void deliver_volume(ColliderState& self, ColliderState& other, int kind);
+  void deliver_contact(ColliderState& self, ColliderState& other, const ContactEvent& e,
+                       bool first);
+
+  // physics_world.cpp: Bullet's objects, and when what was let go is freed.
   physics_detail::ParkingWorld& parking();
   // A Bullet object whose component is gone: freed now when its pairs are settled, else at
   // the next settle.
