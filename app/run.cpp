@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "app/demo_components.h"
+#include "app/input_names.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/register_engine_components.h"
@@ -36,11 +38,24 @@ int bad_input(const std::string& message) {
   return kBadInput;
 }
 
-bool read_file(const std::string& path, std::string& out) {
+// A folder opens like a file on Linux and reads as nothing; a script must be a file.
+bool read_file(const std::string& path, std::string& out, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "is a folder, not a script file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    why = "cannot be read";
+    return false;
+  }
   std::stringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) {
+    why = "cannot be read";
+    return false;
+  }
   out = ss.str();
   return true;
 }
@@ -54,8 +69,12 @@ const engine::SceneEntry* pick_start_scene(const engine::World& world, const std
     return nullptr;
   }
   const bool numeric = wanted.find_first_not_of("0123456789") == std::string::npos;
-  const engine::SceneEntry* e =
-      numeric ? world.find_scene(std::stoi(wanted)) : world.find_scene(wanted);
+  const engine::SceneEntry* e = nullptr;
+  if (int32_t index = 0; numeric && engine::parse_int32(wanted, index)) {
+    e = world.find_scene(index);
+  } else if (!numeric) {
+    e = world.find_scene(wanted);
+  }
   if (!e) error = "option --scene: no scene \"" + wanted + "\" in the build list";
   return e;
 }
@@ -80,9 +99,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
 
   std::vector<ScriptCommand> commands;
   if (!options.script.empty()) {
-    std::string text;
-    if (!read_file(options.script, text))
-      return bad_input("option --script: cannot read \"" + options.script + "\"");
+    std::string text, why;
+    if (!read_file(options.script, text, why))
+      return bad_input("option --script: \"" + options.script + "\" " + why);
     if (!parse_script(text, commands, error)) {
       std::fprintf(stderr, "ratgame: %s\n", error.c_str());
       return kScriptFailed;
@@ -132,6 +151,11 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   std::unique_ptr<ScriptRunner> runner;
   if (!commands.empty() || !options.script.empty())
     runner = std::make_unique<ScriptRunner>(std::move(commands));
+  if (runner) {
+    std::vector<std::string> buttons;
+    if (!named_buttons(content_dir, buttons, error)) return bad_input("content error: " + error);
+    runner->set_named_buttons(std::move(buttons));
+  }
   if (runner && screen) {
     runner->set_screenshot([&screen](const std::string& file, std::string& why) {
       return screen->save_screenshot(file, why);
@@ -152,8 +176,13 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
 
   int status = kOk;
   int64_t frames = 0;
+  bool window_closed = false;
+  bool script_done = false;
   while (frame_limit < 0 || frames < frame_limit) {
-    if (screen && !screen->begin_frame()) break;
+    if (screen && !screen->begin_frame()) {
+      window_closed = true;
+      break;
+    }
     if (runner) {
       const auto s = runner->before_frame(*world);
       if (s == ScriptRunner::Status::Failed) {
@@ -161,7 +190,10 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
         status = kScriptFailed;
         break;
       }
-      if (s == ScriptRunner::Status::Passed) break;
+      if (s == ScriptRunner::Status::Passed) {
+        script_done = true;
+        break;
+      }
     }
     double step = options.step;
     if (!fixed_step) {
@@ -177,6 +209,22 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
       break;
     }
     if (world->platform().quit_requested()) break;
+  }
+  if (runner && status == kOk && !script_done) {
+    // The lines that need no frame (an expect after the last wait) still get their turn; a
+    // script that stops short of its end has not passed, whatever ended the run.
+    const auto s = runner->before_frame(*world);
+    if (s == ScriptRunner::Status::Failed) {
+      std::fprintf(stderr, "ratgame: %s\n", runner->failure().c_str());
+      status = kScriptFailed;
+    } else if (s == ScriptRunner::Status::Running) {
+      const std::string why = window_closed ? "the window was closed"
+                              : world->platform().quit_requested()
+                                  ? "the game quit"
+                                  : "the run ended after " + std::to_string(frames) + " frames";
+      std::fprintf(stderr, "ratgame: %s\n", runner->stopped_at(why).c_str());
+      status = kScriptFailed;
+    }
   }
   if (!options.screenshot.empty()) {
     if (screen) {

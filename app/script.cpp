@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "app/field_path.h"
+#include "app/input_names.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
@@ -62,8 +64,16 @@ bool parse_duration(const std::string& s, double& out) {
 }
 
 bool parse_float(const std::string& s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+  return engine::parse_float(s, out);
+}
+
+std::string unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+bool all_digits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool is_comparison(const std::string& op) {
@@ -80,9 +90,11 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 1 && parse_duration(a[0], d)) return true;
     why = "wait takes a duration, e.g. wait 2.5s";
   } else if (v == "frames") {
-    if (a.size() == 1 && !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos)
-      return true;
-    why = "frames takes a whole number";
+    int32_t n = 0;
+    if (a.size() == 1 && all_digits(a[0]) && engine::parse_int32(a[0], n)) return true;
+    why = a.size() == 1 && all_digits(a[0])
+              ? "frames takes a whole number up to 2147483647, not " + a[0]
+              : "frames takes a whole number";
   } else if (v == "click" || v == "press" || v == "release") {
     if (a.size() == 1) return true;
     why = v + " takes one object name";
@@ -96,8 +108,14 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     }
     why = "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s";
   } else if (v == "key" || v == "button") {
-    if (a.size() == 1) return true;
-    why = v + " takes one name";
+    if (a.size() != 1) {
+      why = v + " takes one name";
+      return false;
+    }
+    // Named buttons depend on the content, so the runner checks them before play starts.
+    if (v == "button") return true;
+    why = unknown_name("key", unquote(a[0]), key_names());
+    return why.empty();
   } else if (v == "walk_to") {
     if (a.size() == 1 || a.size() == 3 || a.size() == 5) {
       bool ok = true;
@@ -130,8 +148,10 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 2) return true;
     why = "set takes TYPE.FIELD and a value";
   } else if (v == "load") {
-    if (a.size() == 1) return true;
-    why = "load takes a build index or a scene name";
+    int32_t n = 0;
+    if (a.size() == 1 && (!all_digits(a[0]) || engine::parse_int32(a[0], n))) return true;
+    why = a.size() == 1 ? "load: no build index can be " + a[0]
+                        : "load takes a build index or a scene name";
   } else if (v == "screenshot") {
     if (a.size() == 1) return true;
     why = "screenshot takes a file name";
@@ -188,8 +208,36 @@ bool ScriptRunner::fail(const ScriptCommand& c, const std::string& what) {
   return false;
 }
 
+bool ScriptRunner::check_names() {
+  names_checked_ = true;
+  std::vector<std::string_view> known(named_buttons_.begin(), named_buttons_.end());
+  for (const ScriptCommand& c : commands_) {
+    if (c.verb != "button") continue;
+    const std::string why = unknown_name("named button", unquote(c.args[0]), known);
+    if (!why.empty()) return fail(c, why);
+  }
+  return true;
+}
+
+bool ScriptRunner::finished() const {
+  return failure_.empty() && wait_ == Wait::None && next_ >= commands_.size();
+}
+
+std::string ScriptRunner::stopped_at(const std::string& why) const {
+  const ScriptCommand* at = nullptr;
+  if (wait_ != Wait::None) {
+    at = current_;
+  } else if (next_ < commands_.size()) {
+    at = &commands_[next_];
+  }
+  if (at == nullptr) return "the script stopped: " + why;
+  return "script line " + std::to_string(at->line) + ": " + at->text + ": " +
+         (at == current_ ? "not finished; " : "not reached; ") + why;
+}
+
 ScriptRunner::Status ScriptRunner::before_frame(World& world) {
   if (!failure_.empty()) return Status::Failed;
+  if (!names_checked_ && !check_names()) return Status::Failed;
   const double now = world.time().real_time;
   // Finish the wait of the command in progress first.
   switch (wait_) {
@@ -247,8 +295,10 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     return true;
   }
   if (v == "frames") {
+    int32_t n = 0;
+    engine::parse_int32(a[0], n);  // checked when the script was read
     wait_ = Wait::Frames;
-    wait_until_frame_ = world.time().frame_count + std::stoull(a[0]);
+    wait_until_frame_ = world.time().frame_count + static_cast<uint64_t>(n);
     return true;
   }
   if (v == "click" || v == "press" || v == "release" || v == "hold") {
@@ -289,9 +339,9 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "key" || v == "button") {
     if (v == "key") {
-      world.input().press_key(a[0]);
+      world.input().press_key(unquote(a[0]));
     } else {
-      world.input().press_button(a[0]);
+      world.input().press_button(unquote(a[0]));
     }
     // The press belongs to the next frame; let that frame run before the next command.
     wait_ = Wait::Frames;
@@ -330,8 +380,9 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "load") {
     bool ok;
-    if (!a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos) {
-      ok = world.load_scene(std::stoi(a[0]));
+    int32_t index = 0;
+    if (all_digits(a[0]) && engine::parse_int32(a[0], index)) {
+      ok = world.load_scene(index);
     } else {
       ok = world.load_scene(a[0]);
     }

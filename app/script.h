@@ -28,8 +28,16 @@ class ScriptRunner {
   enum class Status { Running, Passed, Failed };
 
   explicit ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+  // The named buttons `button` may press ("Fire1", "Fire2" unless told otherwise). The first
+  // frame checks every `button` line against them, so that a misspelt name fails before play.
+  void set_named_buttons(std::vector<std::string> names) { named_buttons_ = std::move(names); }
   Status before_frame(engine::World& world);
   const std::string& failure() const { return failure_; }
+  // Every line has run and the last one has finished.
+  bool finished() const;
+  // For a run that ends before the script does: one line naming the line in progress (or the
+  // next one), with `why` the run ended.
+  std::string stopped_at(const std::string& why) const;
   size_t commands_done() const { return next_; }
   // Each command as it starts, with the game time ("[12.50s] click close_first_task").
   const std::vector<std::string>& narration() const { return narration_; }
@@ -43,11 +51,14 @@ class ScriptRunner {
   enum class Wait { None, RealTime, Frames, WalkTo };
   bool start(engine::World& world, const ScriptCommand& c);
   bool fail(const ScriptCommand& c, const std::string& what);
+  bool check_names();
   bool run_expect(engine::World& world, const ScriptCommand& c);
   bool steer(engine::World& world);
   void finish_wait(engine::World& world);
 
   std::vector<ScriptCommand> commands_;
+  std::vector<std::string> named_buttons_ = {"Fire1", "Fire2"};
+  bool names_checked_ = false;
   size_t next_ = 0;
   Wait wait_ = Wait::None;
   double wait_until_real_ = 0.0;
