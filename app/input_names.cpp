@@ -25,24 +25,24 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 const std::vector<std::string_view>& key_names() {
   // The keys of a usual keyboard, named as SDL names them (a window test holds the two together).
   static const std::vector<std::string_view> names = {
-      "A",           "B",         "C",          "D",        "E",        "F",
-      "G",           "H",         "I",          "J",        "K",        "L",
-      "M",           "N",         "O",          "P",        "Q",        "R",
-      "S",           "T",         "U",          "V",        "W",        "X",
-      "Y",           "Z",         "0",          "1",        "2",        "3",
-      "4",           "5",         "6",          "7",        "8",        "9",
-      "Return",      "Escape",    "Backspace",  "Tab",      "Space",    "-",
-      "=",           "[",         "]",          "\\",       ";",        "'",
-      "`",           ",",         ".",          "/",        "CapsLock", "F1",
-      "F2",          "F3",        "F4",         "F5",       "F6",       "F7",
-      "F8",          "F9",        "F10",        "F11",      "F12",      "PrintScreen",
-      "ScrollLock",  "Pause",     "Insert",     "Home",     "PageUp",   "Delete",
-      "End",         "PageDown",  "Right",      "Left",     "Down",     "Up",
-      "Numlock",     "Keypad /",  "Keypad *",   "Keypad -", "Keypad +", "Keypad Enter",
-      "Keypad 0",    "Keypad 1",  "Keypad 2",   "Keypad 3", "Keypad 4", "Keypad 5",
-      "Keypad 6",    "Keypad 7",  "Keypad 8",   "Keypad 9", "Keypad .", "Application",
-      "Menu",        "Left Ctrl", "Left Shift", "Left Alt", "Left GUI", "Right Ctrl",
-      "Right Shift", "Right Alt", "Right GUI"};
+      "A",          "B",          "C",         "D",        "E",          "F",
+      "G",          "H",          "I",         "J",        "K",          "L",
+      "M",          "N",          "O",         "P",        "Q",          "R",
+      "S",          "T",          "U",         "V",        "W",          "X",
+      "Y",          "Z",          "0",         "1",        "2",          "3",
+      "4",          "5",          "6",         "7",        "8",          "9",
+      "Return",     "Escape",     "Backspace", "Tab",      "Space",      "-",
+      "=",          "[",          "]",         "\\",       ";",          "'",
+      "`",          ",",          ".",         "/",        "CapsLock",   "F1",
+      "F2",         "F3",         "F4",        "F5",       "F6",         "F7",
+      "F8",         "F9",         "F10",       "F11",      "F12",        "PrintScreen",
+      "ScrollLock", "Pause",      "Insert",    "Home",     "PageUp",     "Delete",
+      "End",        "PageDown",   "Right",     "Left",     "Down",       "Up",
+      "Numlock",    "Keypad /",   "Keypad *",  "Keypad -", "Keypad +",   "Keypad Enter",
+      "Keypad 0",   "Keypad 1",   "Keypad 2",  "Keypad 3", "Keypad 4",   "Keypad 5",
+      "Keypad 6",   "Keypad 7",   "Keypad 8",  "Keypad 9", "Keypad .",   "Menu",
+      "Left Ctrl",  "Left Shift", "Left Alt",  "Left GUI", "Right Ctrl", "Right Shift",
+      "Right Alt",  "Right GUI"};
   return names;
 }
 

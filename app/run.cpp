@@ -30,6 +30,7 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kScriptFailed = 1;
 constexpr int kBadInput = 2;
+constexpr int kUnsaved = 3;
 // A headless run with neither a script nor a frame count would never end on its own.
 constexpr int64_t kDefaultHeadlessFrames = 600;
 
@@ -114,6 +115,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   destruction::register_destruction_components(registry);
   register_demo_components(registry);
 
+  // Declared first so that it goes last: the world's components may still write to it while they
+  // are torn down.
+  std::unique_ptr<engine::KeyValueStore> store;
   auto world = std::make_unique<engine::World>(registry);
   if (options.seed) world->random().set_seed(*options.seed);
 
@@ -126,8 +130,13 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   const std::filesystem::path data_dir = options.data_dir.empty()
                                              ? engine::default_data_dir()
                                              : std::filesystem::path(options.data_dir);
-  engine::KeyValueStore store(engine::store_file_in(data_dir));
-  world->set_store(&store);
+  // A folder that cannot keep progress is refused now, not found out when a level is cleared.
+  if (const std::string problem = engine::data_folder_problem(data_dir); !problem.empty()) {
+    return bad_input(problem);
+  }
+  store = std::make_unique<engine::KeyValueStore>(engine::store_file_in(data_dir));
+  if (!store->refusal().empty()) return bad_input("store: refusing " + store->refusal());
+  world->set_store(store.get());
 
   const engine::SceneEntry* start = pick_start_scene(*world, options.scene, error);
   if (!start) return bad_input(error);
@@ -237,16 +246,20 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
                        " not written");
     }
   }
-  std::printf("ratgame: %s after %lld frames, %.2f s of game time, scene %d (%s)\n",
-              status == kOk ? "finished" : "stopped", static_cast<long long>(frames),
-              world->time().game_time, world->active_scene_index(),
-              world->active_scene_name().c_str());
-  std::fflush(stdout);
+  const double game_time = world->time().game_time;
+  const int scene_index = world->active_scene_index();
+  const std::string scene_name = world->active_scene_name();
   // The screen holds on to the world; the world goes before the store: components may still
   // write to the store while they are torn down.
   screen.reset();
   world.reset();
-  store.flush();
+  // Progress that did not reach the disk is a failed run, whatever else went well; the store
+  // says in one line how much was lost.
+  if (!store->save_before_exit() && status == kOk) status = kUnsaved;
+  std::printf("ratgame: %s after %lld frames, %.2f s of game time, scene %d (%s)\n",
+              status == kOk ? "finished" : "stopped", static_cast<long long>(frames), game_time,
+              scene_index, scene_name.c_str());
+  std::fflush(stdout);
   return status;
 }
 
