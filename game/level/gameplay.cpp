@@ -244,6 +244,9 @@ void gameplay::close_task() {
 }
 
 void gameplay::cleared() {
+  // The reward gameitem pays and the unlock reach the disk in one transaction: saved apart, a
+  // game killed between the two kept the coins and lost the level, and the replay paid again.
+  progress::SaveTogether together(world());
   gameitem(kCleared);
   if (lock_key_.empty()) {
     engine::log_line("gameplay: scene \"" + world().active_scene_name() +
@@ -251,8 +254,6 @@ void gameplay::cleared() {
     return;
   }
   progress::write(world(), lock_key_, 1);
-  // The reward was flushed inside gameitem; without a flush of its own a player whose game is
-  // killed now would keep the coins and lose the level.
   progress::flush(world());
 }
 
