@@ -10,6 +10,7 @@
 #include "app/input_names.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "app/stop_signals.h"
 #include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
@@ -109,6 +110,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     }
   }
 
+  // From here on SIGINT and SIGTERM end the run as closing the window does: saved, not killed.
+  const StopSignals stop_signals;
+
   engine::Registry& registry = engine::Registry::global();
   engine::register_engine_components(registry);
   game::register_game_components(registry);
@@ -188,6 +192,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   bool window_closed = false;
   bool script_done = false;
   while (frame_limit < 0 || frames < frame_limit) {
+    if (StopSignals::stop_requested()) break;
     if (screen && !screen->begin_frame()) {
       window_closed = true;
       break;
@@ -227,10 +232,13 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
       std::fprintf(stderr, "ratgame: %s\n", runner->failure().c_str());
       status = kScriptFailed;
     } else if (s == ScriptRunner::Status::Running) {
-      const std::string why = window_closed ? "the window was closed"
-                              : world->platform().quit_requested()
-                                  ? "the game quit"
-                                  : "the run ended after " + std::to_string(frames) + " frames";
+      const std::string why =
+          window_closed ? "the window was closed"
+          : StopSignals::stop_requested()
+              ? std::string("the run was stopped by ") + StopSignals::signal_name()
+          : world->platform().quit_requested()
+              ? "the game quit"
+              : "the run ended after " + std::to_string(frames) + " frames";
       std::fprintf(stderr, "ratgame: %s\n", runner->stopped_at(why).c_str());
       status = kScriptFailed;
     }
