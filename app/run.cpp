@@ -152,6 +152,8 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     const bool screenshots = !options.script.empty() || !options.screenshot.empty();
     screen = open_screen(*world, screenshots, error);
     if (!screen) return bad_input(error + "; run with --headless to play without a window");
+    // A window has a player at it, who may follow the promotion panel to a store page.
+    world->platform().set_launch_allowed(true);
     // A player's game tunes its quality to the machine it is on (the menu reads this).
     if (!screenshots) {
       if (const int mb = engine::physical_memory_mb(); mb > 0) {
