@@ -1,6 +1,7 @@
 #include "engine/window/sound_clip.h"
 
 #include "engine/audio/sound_recipe.h"
+#include "engine/audio/wav_check.h"
 
 #include <SDL.h>
 
@@ -73,6 +74,14 @@ bool decode_wav_memory(const void* data, size_t size, std::string_view shown_nam
   const std::string name = in_quotes(shown_name);
   if (rate <= 0) {
     error = name + ": no output rate to convert to";
+    return false;
+  }
+  // SDL's loader allocates whatever sizes the header claims; our own check goes first, so that
+  // a damaged header is refused instead of running the process out of memory.
+  WavFacts facts;
+  std::string why;
+  if (!check_wav(data, size, facts, why)) {
+    error = name + ": " + why;
     return false;
   }
   // A truncated data chunk is a damaged file, not a shorter sound.
