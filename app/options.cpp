@@ -23,7 +23,7 @@ bool parse_double(const std::string& s, double& out) {
 const char* usage() {
   return "usage: ratgame [--headless] [--scene INDEX|NAME] [--frames N] [--step SECONDS]\n"
          "               [--data-dir DIR] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-         "               [--seed N]\n"
+         "               [--seed N] [--random-input]\n"
          "Opens a window unless --headless is given; without a display it stops with status 2.\n"
          "--screenshot FILE writes a PNG of the last frame drawn when the run ends.";
 }
@@ -71,6 +71,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
       if (!value(out.script)) return false;
     } else if (a == "--screenshot") {
       if (!value(out.screenshot)) return false;
+    } else if (a == "--random-input") {
+      out.random_input = true;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       int64_t n;

@@ -20,6 +20,7 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::optional<uint64_t> seed;
+  bool random_input = false;  // a player who presses anything at random (app/random_input.h)
   bool help = false;
 };
 

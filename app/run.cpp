@@ -9,6 +9,7 @@
 #include "app/demo_components.h"
 #include "app/input_names.h"
 #include "app/options.h"
+#include "app/random_input.h"
 #include "app/script.h"
 #include "app/stop_signals.h"
 #include "destruction/register_destruction_components.h"
@@ -94,6 +95,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     std::printf("%s\n", usage());
     return kOk;
   }
+  if (options.random_input && !options.script.empty()) {
+    return bad_input("options --random-input and --script cannot be used together");
+  }
   if (!options.headless && !open_screen) {
     // Without drawing there is nothing to show; never run blind without being asked to.
     return bad_input("no window can be opened by this build; run with --headless");
@@ -144,6 +148,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
 
   const engine::SceneEntry* start = pick_start_scene(*world, options.scene, error);
   if (!start) return bad_input(error);
+  const std::string start_name = start->name;
 
   // Made after the content (it draws and plays the content's meshes and sounds) and before the
   // first scene (whose sounds start as it loads). It goes before the world.
@@ -176,6 +181,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
       return screen->save_screenshot(file, why);
     });
   }
+
+  std::unique_ptr<RandomInput> random_input;
+  if (options.random_input) random_input = std::make_unique<RandomInput>(options.seed.value_or(1));
 
   int64_t frame_limit = -1;
   if (options.frames) {
@@ -211,6 +219,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
         break;
       }
     }
+    if (random_input) random_input->before_frame(*world);
     double step = options.step;
     if (!fixed_step) {
       const auto now = std::chrono::steady_clock::now();
@@ -224,7 +233,12 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
       status = bad_input("content error: " + world->content_error());
       break;
     }
-    if (world->platform().quit_requested()) break;
+    if (world->platform().quit_requested()) {
+      if (!random_input) break;
+      // A random player who quits starts the game again, so that the run plays all its frames.
+      world->platform().cancel_quit();
+      world->load_scene(start_name);
+    }
   }
   if (runner && status == kOk && !script_done) {
     // The lines that need no frame (an expect after the last wait) still get their turn; a
@@ -266,6 +280,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   // Progress that did not reach the disk is a failed run, whatever else went well; the store
   // says in one line how much was lost.
   if (!store->save_before_exit() && status == kOk) status = kUnsaved;
+  if (random_input) std::printf("%s\n", random_input->summary().c_str());
   std::printf("ratgame: %s after %lld frames, %.2f s of game time, scene %d (%s)\n",
               status == kOk ? "finished" : "stopped", static_cast<long long>(frames), game_time,
               scene_index, scene_name.c_str());

@@ -32,6 +32,8 @@ class Platform {
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+  // The quit was taken back: a run of random input starts the game again instead.
+  void cancel_quit() { quit_requested_ = false; }
 
   // Opens an http or https address in the user's browser. Anything else is refused with a log
   // line. The browser is started through an argument vector, never a shell, and only when

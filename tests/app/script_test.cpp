@@ -100,6 +100,7 @@ TEST_F(ScriptRun, BadOptionsAndBadContentExitWithTwo) {
       {"--headless", "--frames", "many"},
       {"--headless", "--step", "0"},
       {"--headless", "--wobble"},
+      {"--headless", "--random-input", "--script", "play.txt"},
       {"--headless", "--scene"},
       {"--headless", "--content", kContent, "--data-dir", (dir_ / "d").string(), "--scene",
        "nowhere"},
