@@ -124,13 +124,14 @@ bool decode_wav_memory(const void* data, size_t size, std::string_view shown_nam
     }
     converted_bytes = static_cast<size_t>(cvt.len_cvt);
   }
-  out.rate = rate;
-  out.samples.resize(converted_bytes / sizeof(float));
-  std::memcpy(out.samples.data(), buffer.data(), out.samples.size() * sizeof(float));
-  if (out.samples.empty()) {
+  // A few samples at a high rate can convert to none at the output's rate.
+  if (converted_bytes < sizeof(float)) {
     error = name + ": the WAV file holds no samples";
     return false;
   }
+  out.rate = rate;
+  out.samples.resize(converted_bytes / sizeof(float));
+  std::memcpy(out.samples.data(), buffer.data(), out.samples.size() * sizeof(float));
   return true;
 }
 

@@ -120,5 +120,23 @@ TEST(WavCheck, RefusesHeadersThatClaimMoreThanTheFileHolds) {
   }
 }
 
+// Inputs the sound reader's fuzzing found (tests/data/wav_fuzz_found), each refused cleanly:
+// ten bytes of samples at 348,717 Hz convert to none at the output's rate, and the copy of
+// "none" handed memcpy a null pointer.
+TEST(WavCheck, InputsFoundByFuzzingAreRefusedCleanly) {
+  const fs::path found = fs::path(RATGAME_SOURCE_DIR) / "tests" / "data" / "wav_fuzz_found";
+  for (const auto& entry : fs::directory_iterator(found)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    ClipSamples clip;
+    std::string error;
+    EXPECT_FALSE(decode_wav_memory(bytes.data(), bytes.size(), "found.wav", 44100, clip, error));
+    EXPECT_EQ(error.rfind("\"found.wav\": ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace engine::window
