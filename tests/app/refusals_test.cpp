@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/input_names.h"
+#include "app/screen.h"
 #include "tests/app/script_fixture.h"
 
 namespace {
@@ -84,8 +86,8 @@ TEST_F(ScriptRun, AScriptThatStopsBeforeItsEndFailsAndNamesTheLine) {
   const std::vector<Refusal> cases = {
       {"frames run out in a wait", "wait 0.5s\nexpect DemoCounter.presses == 99\n", 1,
        "script line 1: wait 0.5s: not finished; the run ended after 10 frames"},
-      {"frames run out in a later line", "frames 10\nframes 1\nexpect DemoCounter.presses == 99\n", 1,
-       "script line 2: frames 1: not finished; the run ended after 10 frames"},
+      {"frames run out in a later line", "frames 10\nframes 1\nexpect DemoCounter.presses == 99\n",
+       1, "script line 2: frames 1: not finished; the run ended after 10 frames"},
       {"a failing expect after the last frame still fails",
        "frames 10\nexpect DemoCounter.presses == 99\n", 1,
        "script line 2: expect DemoCounter.presses == 99: expected == 99, found 0"},
@@ -100,6 +102,38 @@ TEST_F(ScriptRun, AScriptThatStopsBeforeItsEndFailsAndNamesTheLine) {
   std::string err;
   EXPECT_EQ(run_script("frames 10\nexpect DemoCounter.presses == 0\n", &err, {"--frames", "10"}), 0)
       << err;
+}
+
+// A window the player closes after a few frames, without drawing anything.
+class ClosedAfter final : public app::Screen {
+ public:
+  bool begin_frame() override { return ++frames_ <= 5; }
+  void end_frame() override {}
+  bool save_screenshot(const std::string&, std::string& error) override {
+    error = "no picture";
+    return false;
+  }
+
+ private:
+  int frames_ = 0;
+};
+
+TEST_F(ScriptRun, AWindowClosedBeforeTheScriptsEndFailsTheRun) {
+  const fs::path file = dir_ / "long.txt";
+  std::ofstream(file) << "wait 0.2s\nexpect DemoCounter.presses == 99\n";
+  std::string err, out;
+  const int status = run_args_with_screen(
+      {"--content", kContent, "--data-dir", (dir_ / "data").string(), "--script", file.string()},
+      [](engine::World&, bool, std::string&) -> std::unique_ptr<app::Screen> {
+        return std::make_unique<ClosedAfter>();
+      },
+      &err, &out);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("script line 1: wait 0.2s: not finished; the window was closed"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(lines_in(err), 1) << err;
+  EXPECT_NE(out.find("ratgame: stopped after 5 frames"), std::string::npos) << out;
 }
 
 TEST_F(ScriptRun, AFolderIsNoScript) {

@@ -48,9 +48,14 @@ class ScriptRun : public ::testing::Test {
   // The program with these options; `err` receives what it wrote to stderr, `out` to stdout.
   static int run_args(const std::vector<std::string>& args, std::string* err = nullptr,
                       std::string* out = nullptr) {
+    return run_args_with_screen(args, nullptr, err, out);
+  }
+  // The same with a screen of the test's own (without --headless).
+  static int run_args_with_screen(const std::vector<std::string>& args, app::OpenScreen screen,
+                                  std::string* err = nullptr, std::string* out = nullptr) {
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    const int status = app::run(args);
+    const int status = app::run(args, screen);
     const std::string e = ::testing::internal::GetCapturedStderr();
     const std::string o = ::testing::internal::GetCapturedStdout();
     if (err) *err = e;
