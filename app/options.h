@@ -21,7 +21,10 @@ struct Options {
   std::string screenshot;
   std::optional<uint64_t> seed;
   bool random_input = false;  // a player who presses anything at random (app/random_input.h)
+  bool frame_stats = false;   // one line of frame times at exit
   bool help = false;
+  bool describe = false;       // print the component reference and stop
+  bool check_content = false;  // check the content folder and stop
 };
 
 // Parses the command line. False with a one-line message in `error` on a bad option.

@@ -140,7 +140,9 @@ class Mover {
 
 void CharacterController::describe(TypeBuilder<CharacterController>& t) {
   t.field("height", &CharacterController::height)
+      .above(0)
       .field("radius", &CharacterController::radius)
+      .above(0)
       .field("step_offset", &CharacterController::step_offset)
       .field("slope_limit", &CharacterController::slope_limit)
       .field("skin_width", &CharacterController::skin_width)
@@ -174,6 +176,8 @@ uint8_t CharacterController::move(const Vec3& displacement) {
   const auto& shape = static_cast<const btConvexShape&>(*s->shape);
   // A move of its object by code since the capsule last moved counts from where it put it.
   physics.sync_character(*s);
+  // The ghost's list of what it overlaps must not hold what was set aside since the last step.
+  physics.settle_pairs();
   const float limit = std::clamp(finite(slope_limit) ? slope_limit : 45.0f, 0.0f, 90.0f);
   const float skin = std::max(finite(skin_width) ? skin_width : 0.0f, 0.001f);
   const float step = std::max(finite(step_offset) ? step_offset : 0.0f, 0.0f);

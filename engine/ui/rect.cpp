@@ -9,7 +9,8 @@ namespace engine {
 void RectPlacement::describe(TypeBuilder<RectPlacement>& t) {
   t.field("anchor", &RectPlacement::anchor)
       .field("offset", &RectPlacement::offset)
-      .field("size", &RectPlacement::size);
+      .field("size", &RectPlacement::size)
+      .at_least(0);
 }
 
 Vec2 RectPlacement::center() const {

@@ -57,8 +57,10 @@ class Window {
   // Takes the SDL events and hands them on (null parts are skipped). False once the player has
   // closed the window.
   bool begin_frame(InterfaceDrawer* interface);
-  // Draws the frame and shows it.
+  // Draws the frame and shows it: draw_frame, then present (which may wait for the display).
   void end_frame(SceneDrawer* scene, InterfaceDrawer* interface);
+  void draw_frame(SceneDrawer* scene, InterfaceDrawer* interface);
+  void present();
   bool closed() const { return closed_; }
 
   // Whether a kept frame has been finished since the window opened.

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/level/camera_trns_task_view.h"
+#include "game/level/level_goal.h"
 #include "game/level/level_rules.h"
 #include "game/level/object_switch.h"
 #include "game/level/progress_keys.h"
@@ -83,7 +84,8 @@ void gameplay::OnBegin() {
   ads_bool = true;
   timer_bool = true;
   const int build_index = world().active_scene_index();
-  timer = countdown_seconds(build_index);
+  goal_ = world().find_single<LevelGoal>();
+  timer = goal_ ? goal_->countdown : kDefaultCountdown;
   activate(first_task, false);
   set_task_camera(false);
   player_num = progress::read(world(), progress::kPlayer);
@@ -135,7 +137,9 @@ void gameplay::test_goal() {
     progress.plates = rat->plate;
     if (const engine::Image* drink = rat->drink_bar.get()) progress.drink = drink->fill();
   }
-  const GoalCheck check = goal_check(my_scene, progress);
+  const LevelGoal* goal = goal_.get();
+  if (goal == nullptr) return;
+  const GoalCheck check = goal_check(*goal, progress);
   if (!check.holds) return;
   if (check.delay <= 0.0f) {
     cleared();

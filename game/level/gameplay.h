@@ -18,11 +18,12 @@ class Text;
 namespace game {
 
 class Camera_trns_task_view;
+class LevelGoal;
 class player_interact;
 
 // The level controller: one per level scene. It runs the level from its intro to the exit the
-// player takes: the first task briefing, the countdown, the goal test of the scene's build
-// index, the cleared and failed pages, the coin reward, the unlock key, the task panel, the
+// player takes: the first task briefing, the countdown and the goal test of the scene's
+// LevelGoal, the cleared and failed pages, the coin reward, the unlock key, the task panel, the
 // counters on screen, the rat's skin and which of the level's cameras is live.
 //
 // `number` is the level state and selects the page of `game_items` that shows:
@@ -116,6 +117,8 @@ class gameplay : public engine::Component {
   engine::Handle<Camera_trns_task_view> task_view_;
   std::string lock_key_;  // "Lock" + my_scene, made once
   bool missing_interactions_logged_ = false;
+
+  engine::Handle<LevelGoal> goal_;  // the scene's goal, found at level start (null: none)
 };
 
 }  // namespace game

@@ -108,7 +108,8 @@ TEST_F(ScriptRun, AScriptThatStopsBeforeItsEndFailsAndNamesTheLine) {
 class ClosedAfter final : public app::Screen {
  public:
   bool begin_frame() override { return ++frames_ <= 5; }
-  void end_frame() override {}
+  void draw_frame() override {}
+  void present() override {}
   bool save_screenshot(const std::string&, std::string& error) override {
     error = "no picture";
     return false;

@@ -73,7 +73,8 @@ class ClickingScreen final : public app::Screen {
     }
     return real_->begin_frame();
   }
-  void end_frame() override { real_->end_frame(); }
+  void draw_frame() override { real_->draw_frame(); }
+  void present() override { real_->present(); }
   bool save_screenshot(const std::string& file, std::string& error) override {
     return real_->save_screenshot(file, error);
   }
