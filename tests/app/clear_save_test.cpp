@@ -28,6 +28,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/level/gameplay.h"
 #include "game/register_game_components.h"
+#include "tests/app/program_run.h"
 
 namespace {
 
@@ -128,20 +129,10 @@ TEST_F(ClearSave, AKillAtAnyMomentAroundAClearKeepsCoinsAndUnlockTogether) {
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, data.c_str(), IN_CREATE), 0);
-    const pid_t pid = fork();
+    const pid_t pid =
+        app::test::start_program(dir_, {"--headless", "--scene", "1", "--script",
+                                        kLevel1Script.string(), "--data-dir", data.string()});
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const std::vector<std::string> args = {
-          RATGAME_BINARY, "--headless",           "--scene",    "1",
-          "--script",     kLevel1Script.string(), "--data-dir", data.string()};
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      freopen("/dev/null", "w", stdout);
-      freopen("/dev/null", "w", stderr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
     if (trial % 5 == 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(anywhere_us(random)));
     } else if (wait_for_creation(watch, "progress.sqlite-journal", pid)) {

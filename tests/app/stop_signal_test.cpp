@@ -17,17 +17,14 @@
 #include <vector>
 
 #include "engine/store/key_value_store.h"
+#include "tests/app/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::test::read_text;
 
 const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class StopSignal : public ::testing::Test {
  protected:
@@ -41,22 +38,7 @@ class StopSignal : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  pid_t start(const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen((dir_ / "out").c_str(), "w", stdout) ||
-          !freopen((dir_ / "err").c_str(), "w", stderr))
-        _exit(120);
-      std::vector<std::string> all = {RATGAME_BINARY};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
+  pid_t start(const std::vector<std::string>& args) { return app::test::start_program(dir_, args); }
 
   fs::path dir_;
 };
@@ -102,12 +84,12 @@ TEST_F(StopSignal, StopsAScriptedRunSavedAndNamesTheLineItStoppedIn) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "the signal killed the run";
-    const std::string err = read_text(dir_ / "err");
+    const std::string err = read_text(dir_ / "stderr.txt");
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;
     EXPECT_NE(err.find("wait 100000s: not finished; the run was stopped by " + std::string(name)),
               std::string::npos)
         << err;
-    EXPECT_NE(read_text(dir_ / "out").find("ratgame: stopped after"), std::string::npos);
+    EXPECT_NE(read_text(dir_ / "stdout.txt").find("ratgame: stopped after"), std::string::npos);
     engine::KeyValueStore after(engine::store_file_in(data));
     EXPECT_EQ(after.get_int("lvl_load"), 1);
     EXPECT_EQ(after.get_int("Lock1"), 1);
@@ -125,8 +107,8 @@ TEST_F(StopSignal, StopsAPlainRunSavedWithStatusZero) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "the signal killed the run";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(dir_ / "err");
-  EXPECT_NE(read_text(dir_ / "out").find("ratgame: finished after"), std::string::npos);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(dir_ / "stderr.txt");
+  EXPECT_NE(read_text(dir_ / "stdout.txt").find("ratgame: finished after"), std::string::npos);
   EXPECT_TRUE(engine::KeyValueStore(engine::store_file_in(data)).has_key("mainSound"));
 }
 

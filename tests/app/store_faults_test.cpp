@@ -23,18 +23,15 @@
 #include "app/run.h"
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "tests/app/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::test::read_text;
 
 const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 const fs::path kLevel1Script = kContent / "scripts" / "levels" / "level1.txt";
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int count_of(const std::string& text, const std::string& piece) {
   int n = 0;
@@ -99,11 +96,7 @@ class StoreFaults : public ::testing::Test {
   }
 
   Outcome run_child(const std::vector<std::string>& args, const Child& how) {
-    const fs::path out = dir_ / "child.out";
-    const fs::path err = dir_ / "child.err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(120);
+    const app::test::Output o = app::test::run_program(dir_, args, [&how] {
       if (how.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
         _exit(121);
       if (how.file_size_limit > 0) {
@@ -111,21 +104,8 @@ class StoreFaults : public ::testing::Test {
         rlimit limit{how.file_size_limit, how.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
       }
-      std::vector<std::string> all = {RATGAME_BINARY};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    Outcome o;
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = read_text(out);
-    o.err = read_text(err);
-    return o;
+    });
+    return {o.status, o.out, o.err, 0.0};
   }
 
   fs::path dir_;
