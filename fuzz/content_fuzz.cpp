@@ -8,13 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/demo_components.h"
-#include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/world.h"
-#include "engine/register_engine_components.h"
 #include "fuzz/fuzz_setup.h"
-#include "game/register_game_components.h"
 
 namespace fs = std::filesystem;
 
@@ -27,11 +23,7 @@ struct Game {
 
   Game() {
     fuzz::quiet_log();
-    engine::Registry& registry = engine::Registry::global();
-    engine::register_engine_components(registry);
-    game::register_game_components(registry);
-    destruction::register_destruction_components(registry);
-    app::register_demo_components(registry);
+    engine::Registry& registry = fuzz::registry_of_the_program();
     // A copy, so that the fuzzed scene sits inside a content folder with everything it may name.
     content = fuzz::scratch() / "content";
     fs::copy(fs::path(RATGAME_SOURCE_DIR) / "content", content, fs::copy_options::recursive);

@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_components.h"
 #include "app/script.h"
-#include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/world.h"
-#include "engine/register_engine_components.h"
 #include "engine/store/key_value_store.h"
 #include "fuzz/fuzz_setup.h"
-#include "game/register_game_components.h"
 
 namespace {
 
@@ -28,11 +24,7 @@ struct Stage {
 
   Stage() {
     fuzz::quiet_log();
-    engine::Registry& registry = engine::Registry::global();
-    engine::register_engine_components(registry);
-    game::register_game_components(registry);
-    destruction::register_destruction_components(registry);
-    app::register_demo_components(registry);
+    engine::Registry& registry = fuzz::registry_of_the_program();
     store = std::make_unique<engine::KeyValueStore>(
         engine::store_file_in(fuzz::scratch() / "script-data"));
     world = std::make_unique<engine::World>(registry);

@@ -37,22 +37,7 @@ namespace fs = std::filesystem;
 const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 const fs::path kLevel1Script = kContent / "scripts" / "levels" / "level1.txt";
 
-class ClearSave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_clear_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    engine::Log::set_echo(true);
-  }
-  fs::path dir_;
-};
+using ClearSave = app::test::ProgramTest;
 
 TEST_F(ClearSave, TheRewardAndTheUnlockAreOneTransaction) {
   engine::Registry& registry = engine::Registry::global();

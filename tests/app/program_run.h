@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
+
 namespace app::test {
 
 inline std::string read_text(const std::filesystem::path& file) {
@@ -85,6 +87,19 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A test of the program with a fresh folder of its own (`dir_`) and a quiet log.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::set_echo(false);
+    engine::Log::clear();
+  }
+  void TearDown() override { engine::Log::set_echo(true); }
+
+  ScratchDir scratch_;
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 }  // namespace app::test

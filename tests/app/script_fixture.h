@@ -39,7 +39,7 @@ class ScriptRun : public ::testing::Test {
     const fs::path file = dir_ / "play.txt";
     std::ofstream(file) << script;
     std::vector<std::string> args = {
-        "--headless", "--content",  kContent, "--data-dir", (dir_ / "data").string(),
+        "--headless", "--content",  content_, "--data-dir", (dir_ / "data").string(),
         "--script",   file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return run_args(args, err);
@@ -64,6 +64,7 @@ class ScriptRun : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::string content_ = kContent;  // the content folder the scripts play on
 };
 
 }  // namespace app::test

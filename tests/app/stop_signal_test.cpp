@@ -26,21 +26,9 @@ using app::test::read_text;
 
 const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 
-class StopSignal : public ::testing::Test {
+class StopSignal : public app::test::ProgramTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_signal_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   pid_t start(const std::vector<std::string>& args) { return app::test::start_program(dir_, args); }
-
-  fs::path dir_;
 };
 
 // Waits until SQLite's journal appears in `data` (a save has begun), at most `limit`.

@@ -58,21 +58,12 @@ struct Child {
   rlim_t file_size_limit = 0;
 };
 
-class StoreFaults : public ::testing::Test {
+class StoreFaults : public app::test::ProgramTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_store_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ProgramTest::SetUp();
     // An unprivileged child must reach its data folder.
-    fs::permissions(dir_, fs::perms::all);
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    engine::Log::set_echo(true);
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
   }
 
   std::vector<std::string> level1_args(const fs::path& data) const {
@@ -107,8 +98,6 @@ class StoreFaults : public ::testing::Test {
     });
     return {o.status, o.out, o.err, 0.0};
   }
-
-  fs::path dir_;
 };
 
 TEST_F(StoreFaults, ADataFolderThatCannotKeepProgressIsRefusedAtStart) {
