@@ -205,7 +205,9 @@ KeyValueStore::SaveTogether::SaveTogether(KeyValueStore& store) : store_(store) 
 }
 
 KeyValueStore::SaveTogether::~SaveTogether() {
-  if (--store_.together_ > 0 || !store_.flush_due_) return;
+  // save_before_exit may have closed every scope already.
+  if (store_.together_ > 0) --store_.together_;
+  if (store_.together_ > 0 || !store_.flush_due_) return;
   store_.flush_due_ = false;
   store_.flush();
 }
@@ -286,8 +288,9 @@ bool KeyValueStore::save(int busy_timeout_ms) try {
   dirty_.clear();
   ++commits_;
   if (!reported_.empty()) {
-    log_line("store: saved to " + printable(file_) + " again after " +
-             std::to_string(failed_tries_) + " failed tries");
+    log_line("store: saved to " + printable(file_) + " again" +
+             (failed_tries_ > 0 ? " after " + std::to_string(failed_tries_) + " failed tries"
+                                : std::string()));
   }
   reported_.clear();
   failed_tries_ = 0;
