@@ -27,7 +27,8 @@ class player_interact;
 // counters on screen, the rat's skin and which of the level's cameras is live.
 //
 // `number` is the level state and selects the page of `game_items` that shows:
-// 0 intro, 1 playing, 2 failed, 3 cleared, 4 a page a button opens, 5 leaving.
+// 0 intro, 1 playing, 2 failed, 3 cleared, 4 the pause (a page a button opens), 5 leaving.
+// The pause and the open task panel hold the game still (time scale 0).
 class gameplay : public engine::Component {
  public:
   engine::Handle<engine::Object> touchpad;
@@ -60,6 +61,9 @@ class gameplay : public engine::Component {
   static inline bool dying = false;       // the rat has died in this level
   static inline bool ads_bool = false;    // the clear reward is still to be paid
   static inline bool timer_bool = false;  // the countdown may run
+  // The build index of the level cleared in this visit of a level, 0 when none: the menu marks
+  // the level after it on its level list.
+  static inline int32_t last_cleared = 0;
 
   static constexpr int32_t kIntro = 0;
   static constexpr int32_t kPlaying = 1;
@@ -73,6 +77,10 @@ class gameplay : public engine::Component {
   static constexpr double kFirstTaskDelay = 10.0;
   static constexpr double kExitDelay = 3.0;
   static constexpr int kMenuScene = 0;  // build index of the main menu
+  // What skips the intro: a tap or click off the controls, and two keys.
+  static constexpr const char* kSkipButton = "Fire1";
+  static constexpr const char* kSkipKey = "Space";
+  static constexpr const char* kSkipOtherKey = "Return";
 
   static void describe(engine::TypeBuilder<gameplay>& t);
 
@@ -84,6 +92,9 @@ class gameplay : public engine::Component {
  public:
   void gameitem(int value);
   void open_first_task();
+  // Opens the first briefing at once during the intro (a tap, Space or Return); any other time
+  // it does nothing.
+  void skip_intro();
   void close_first_task();
   void open_task();
   void close_task();
@@ -102,6 +113,7 @@ class gameplay : public engine::Component {
   Camera_trns_task_view* task_view();
 
  private:
+  bool skip_asked();
   void run_countdown();
   void test_goal();
   void switch_cameras();
@@ -116,6 +128,7 @@ class gameplay : public engine::Component {
   engine::Handle<player_interact> interactions_;
   engine::Handle<Camera_trns_task_view> task_view_;
   std::string lock_key_;  // "Lock" + my_scene, made once
+  bool task_panel_open_ = false;
   bool missing_interactions_logged_ = false;
 
   engine::Handle<LevelGoal> goal_;  // the scene's goal, found at level start (null: none)

@@ -219,6 +219,32 @@ TEST_P(ContactSpeedTest, ReportsTheSpeedBeforeTheImpact) {
   EXPECT_LE(ball_events->contacts.size(), 3u);
 }
 
+// A shot at 40 m/s moves 0.8 m a step, four times the thickness of the plank in its way: swept,
+// it hits the plank; not swept, it passes through it untouched.
+TEST_F(PhysicsTest, AContinuousShotCannotPassThroughAThinBody) {
+  for (bool continuous : {true, false}) {
+    Object& plank = box("Plank", Vec3(0, 1, 3), Vec3(2, 2, 0.2f), true);
+    plank.get_component<RigidBody>()->use_gravity = false;
+    auto* plank_events = plank.add_component<Recorder>();
+    Object& shot = world.create_object("Shot");
+    shot.set_position(Vec3(0, 1, 0));
+    shot.add_component<SphereCollider>()->radius = 0.07f;
+    auto* body = shot.add_component<RigidBody>();
+    body->use_gravity = false;
+    body->continuous = continuous;
+    step();
+    body->set_velocity(Vec3(0, 0, 40));
+    step(10);
+    EXPECT_EQ(plank_events->contacts.empty(), !continuous) << "continuous " << continuous;
+    // Struck, the plank takes some of the shot's momentum.
+    EXPECT_EQ(plank.get_component<RigidBody>()->velocity().z > 1.0f, continuous)
+        << "continuous " << continuous;
+    world.destroy(plank);
+    world.destroy(shot);
+    step();
+  }
+}
+
 // A body falling from height h hits at about sqrt(2 g h): the bounce the solver makes of it is
 // not what is reported.
 INSTANTIATE_TEST_SUITE_P(Heights, ContactSpeedTest, ::testing::Values(1.0f, 5.0f, 12.0f),
@@ -303,6 +329,45 @@ TEST_F(PhysicsTest, CharacterClimbsALowStepButNotAHighOne) {
   EXPECT_GT(a.position().z, 3.0f);
   EXPECT_NEAR(b.position().y, 1.0f, 0.05f);
   EXPECT_NEAR(b.position().z, 1.5f, 0.05f);
+}
+
+// A character whose object also carries a kinematic body (the solid box rays hit, the trigger
+// it sees with) walks as freely as a bare one: its own body is not in its way, walls are.
+TEST_F(PhysicsTest, ACharactersOwnBodyIsNotInItsWay) {
+  floor();
+  box("Wall", Vec3(2.5f, 1, 0), Vec3(1, 2, 20));  // its face is at x = 2
+  Object& walker = world.create_object("Walker");
+  walker.set_position(Vec3(0, 0, 0));
+  auto* body = walker.add_component<RigidBody>();
+  body->is_kinematic = true;
+  body->use_gravity = false;
+  auto* box_collider = walker.add_component<BoxCollider>();
+  box_collider->size = Vec3(0.6f, 1.8f, 0.6f);
+  box_collider->center = Vec3(0, 0.9f, 0);
+  auto* sight = walker.add_component<SphereCollider>();
+  sight->is_trigger = true;
+  sight->radius = 2.0f;
+  auto* cc = walker.add_component<CharacterController>();
+  cc->center = Vec3(0, 1.0f, 0);
+  auto* heard = walker.add_component<Recorder>();
+  step(2);
+  for (int i = 0; i < 10; ++i) {
+    cc->move(Vec3(0.1f, -0.01f, 0));
+    step();
+  }
+  EXPECT_NEAR(walker.position().x, 1.0f, 0.02f);
+  EXPECT_NEAR(walker.position().y, 0.0f, 0.03f);
+  for (int i = 0; i < 20; ++i) {
+    cc->move(Vec3(0.1f, -0.01f, 0));
+    step();
+  }
+  // A sweep that starts inside its own box must still meet the wall beyond it.
+  EXPECT_NEAR(walker.position().x, 1.5f, 0.05f);  // the capsule's side against the wall
+  // Its own trigger does not see it either (the floor and the wall it does).
+  int own = 0;
+  for (const Recorder::Event& e : heard->events) own += e.other == "Walker" ? 1 : 0;
+  EXPECT_EQ(own, 0);
+  EXPECT_GT(heard->count("stay"), 0);
 }
 
 TEST_F(PhysicsTest, JoystickWalksAwayFromTheCameraAndFacesTheWay) {
@@ -597,6 +662,27 @@ TEST_F(PhysicsTest, MeshColliderIsTrianglesWhenStaticAndItsHullOnABody) {
   EXPECT_EQ(physics_log_lines(), 1);
   EXPECT_TRUE(Log::contains("'Junk'"));
   EXPECT_TRUE(Log::contains("broken"));
+}
+
+// Pieces cut to fit each other collide as they look: two mesh cubes side by side rest on the
+// floor at their own height and do not push each other apart, as hulls grown by Bullet's
+// margin would.
+TEST_F(PhysicsTest, BodiesOfMeshesThatTouchFaceToFaceStayPut) {
+  floor();
+  const Mesh& cube = world.assets().add_mesh(cube_mesh());
+  Object* halves[2];
+  for (int i = 0; i < 2; ++i) {
+    Object& o = world.create_object(i == 0 ? "Left" : "Right");
+    o.set_position(Vec3(i == 0 ? -0.5f : 0.5f, 0.5f, 0));
+    o.add_component<MeshCollider>()->mesh = &cube;
+    o.add_component<RigidBody>();
+    halves[i] = &o;
+  }
+  step(100);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(halves[i]->position().x, i == 0 ? -0.5f : 0.5f, 2e-3f) << halves[i]->name();
+    EXPECT_NEAR(halves[i]->position().y, 0.5f, 2e-3f) << halves[i]->name();
+  }
 }
 
 TEST_F(PhysicsTest, SeveralCollidersOfOneBodyMakeOneShape) {
