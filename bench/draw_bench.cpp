@@ -9,12 +9,15 @@
 // Counters: frame_ms (step + drawing), step_ms, draw_ms, fps (1000 / frame_ms), draw_share
 // (draw_ms / frame_ms) and draw_allocations_per_frame (operator new calls made by the drawing,
 // counted by replacing the global operator new in this binary; on Mesa's software renderer these
-// are the driver's LLVM compiling shader variants as new states appear, none of them ours). The
-// target is 60 frames a second.
+// are the driver's LLVM compiling shader variants as new states appear, none of them ours).
+// A steady frame rate is about the slow frames, not the average: frame_p50_ms, frame_p95_ms,
+// frame_p99_ms and frame_max_ms are the frame times at those ranks, and slow_share the share of
+// frames over 1/60 s. The target is 60 frames a second, every second: p95 under 16.7 ms.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -92,18 +95,23 @@ void BM_Level1Frame(benchmark::State& state) {
 
   double step_total = 0.0, draw_total = 0.0;
   uint64_t draw_allocations = 0;
+  std::vector<double> frames;
+  frames.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     window->begin_frame(interface.get());
     world->input().set_axis("Horizontal", 1.0f);
     world->input().set_axis("Vertical", 0.6f);
     const auto t0 = Clock::now();
     world->step_frame(kFrame);
-    step_total += ms_since(t0);
+    const double step_ms = ms_since(t0);
+    step_total += step_ms;
     const uint64_t news = g_new_calls.load(std::memory_order_relaxed);
     const auto t1 = Clock::now();
     window->end_frame(scene.get(), interface.get());
     glFinish();
-    draw_total += ms_since(t1);
+    const double draw_ms = ms_since(t1);
+    draw_total += draw_ms;
+    frames.push_back(step_ms + draw_ms);
     draw_allocations += g_new_calls.load(std::memory_order_relaxed) - news;
   }
   const double n = static_cast<double>(state.iterations());
@@ -114,6 +122,20 @@ void BM_Level1Frame(benchmark::State& state) {
   state.counters["fps"] = 1000.0 / (step_ms + draw_ms);
   state.counters["draw_share"] = draw_ms / (step_ms + draw_ms);
   state.counters["drawn_renderers"] = scene->stats().drawn;
+  std::sort(frames.begin(), frames.end());
+  auto rank = [&](double q) {
+    return frames.empty() ? 0.0 : frames[static_cast<size_t>(q * (frames.size() - 1) + 0.5)];
+  };
+  state.counters["frame_p50_ms"] = rank(0.5);
+  state.counters["frame_p95_ms"] = rank(0.95);
+  state.counters["frame_p99_ms"] = rank(0.99);
+  state.counters["frame_max_ms"] = frames.empty() ? 0.0 : frames.back();
+  state.counters["slow_share"] =
+      frames.empty()
+          ? 0.0
+          : static_cast<double>(frames.end() -
+                                std::upper_bound(frames.begin(), frames.end(), 1000.0 / 60.0)) /
+                static_cast<double>(frames.size());
   state.counters["draw_allocations_per_frame"] = static_cast<double>(draw_allocations) / n;
   state.SetLabel(window->renderer_name());
 
