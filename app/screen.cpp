@@ -27,9 +27,11 @@ class WindowScreen final : public Screen {
     window_.reset();
   }
 
-  bool open(bool screenshots, std::string& error) {
+  bool open(const ScreenSettings& settings, std::string& error) {
     engine::window::WindowOptions options;
-    options.keep_frames = screenshots;
+    options.keep_frames = settings.screenshots;
+    options.width = settings.width;
+    options.height = settings.height;
     window_ = Window::open(options, error);
     if (!window_) return false;
     engine::log_line("window: " + std::to_string(window_->width()) + " x " +
@@ -72,10 +74,10 @@ class WindowScreen final : public Screen {
 
 }  // namespace
 
-std::unique_ptr<Screen> open_window_screen(engine::World& world, bool screenshots,
+std::unique_ptr<Screen> open_window_screen(engine::World& world, const ScreenSettings& settings,
                                            std::string& error) {
   auto screen = std::make_unique<WindowScreen>(world);
-  if (!screen->open(screenshots, error)) return nullptr;
+  if (!screen->open(settings, error)) return nullptr;
   return screen;
 }
 
