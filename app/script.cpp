@@ -7,6 +7,7 @@
 
 #include "app/field_path.h"
 #include "engine/core/log.h"
+#include "engine/input/key_names.h"
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
@@ -95,7 +96,17 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
       return true;
     }
     why = "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s";
-  } else if (v == "key" || v == "button") {
+  } else if (v == "key") {
+    if ((a.size() == 1 || (a.size() == 3 && a[1] == "for" && parse_duration(a[2], d))) &&
+        engine::is_key_name(a[0])) {
+      return true;
+    }
+    why = a.empty() || engine::is_key_name(a[0])
+              ? "key takes a key name and, to hold it, a duration: key E, key E for 0.3s"
+              : "no key is named \"" + a[0] +
+                    "\" (names are the keyboard's: E, Space, Escape, "
+                    "Return, Left Shift, F11)";
+  } else if (v == "button") {
     if (a.size() == 1) return true;
     why = v + " takes one name";
   } else if (v == "walk_to") {
@@ -232,6 +243,10 @@ void ScriptRunner::finish_wait(World& world) {
     world.input().set_axis(axis_after_, 0.0f);
     axis_after_.clear();
   }
+  if (!key_after_.empty()) {
+    world.input().set_key_held(key_after_, false);
+    key_after_.clear();
+  }
   wait_ = Wait::None;
 }
 
@@ -289,7 +304,16 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "key" || v == "button") {
     if (v == "key") {
+      // Down for the next frame and held until the wait is over, as a finger on a key.
       world.input().press_key(a[0]);
+      world.input().set_key_held(a[0], true);
+      key_after_ = a[0];
+      if (a.size() == 3) {
+        parse_duration(a[2], d);
+        wait_ = Wait::RealTime;
+        wait_until_real_ = now + d;
+        return true;
+      }
     } else {
       world.input().press_button(a[0]);
     }

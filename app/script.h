@@ -52,9 +52,10 @@ class ScriptRunner {
   Wait wait_ = Wait::None;
   double wait_until_real_ = 0.0;
   uint64_t wait_until_frame_ = 0;
-  // What to undo when the current wait ends: a held button, a pushed stick.
+  // What to undo when the current wait ends: a held button, a pushed stick, a held key.
   std::string release_after_;
   std::string axis_after_;
+  std::string key_after_;
   // walk_to
   std::string walk_target_;
   float walk_within_ = 1.0f;

@@ -165,8 +165,9 @@ TEST_F(Screens, ALevelFromItsIntroToTheClearedPage) {
 
   // The HUD's corner: the health bar's frame and fill, never the sky behind them.
   EXPECT_FALSE(is_sky(intro.at(32, 28)));
-  EXPECT_TRUE(is_hud_red(intro.at(60, 49)));
-  EXPECT_TRUE(is_hud_red(playing.at(60, 49)));
+  // (a row of the bar above its label)
+  EXPECT_TRUE(is_hud_red(intro.at(60, 17)));
+  EXPECT_TRUE(is_hud_red(playing.at(60, 17)));
   // The countdown's box, top right, comes with play.
   EXPECT_TRUE(is_sky(intro.at(1100, 20)));
   EXPECT_TRUE(is_navy(playing.at(1100, 20)));
@@ -176,19 +177,19 @@ TEST_F(Screens, ALevelFromItsIntroToTheClearedPage) {
             30);
 
   // The health bar is drawn as long as its fill: full, then half.
-  const int full = red_run(playing, 49, 34);
-  const int half = red_run(hurt, 49, 34);
+  const int full = red_run(playing, 17, 25);
+  const int half = red_run(hurt, 17, 25);
   EXPECT_GT(full, 280);
   EXPECT_NEAR(static_cast<double>(half) / full, 0.5, 0.08) << full << " " << half;
 
   // The task panel, top centre below the counters, over the scene (clear of the stick and the
   // run control at the bottom).
-  EXPECT_GT(tasks.share(120, 265, 1160, 305, is_navy), 0.5);
-  EXPECT_LT(playing.share(120, 265, 1160, 305, is_navy), 0.2);
+  EXPECT_GT(tasks.share(220, 265, 1060, 305, is_navy), 0.5);
+  EXPECT_LT(playing.share(220, 265, 1060, 305, is_navy), 0.2);
 
   // The cleared page, in the middle of the screen.
-  EXPECT_GT(cleared.share(270, 160, 1010, 560, is_green), 0.5);
-  EXPECT_LT(playing.share(270, 160, 1010, 560, is_green), 0.1);
+  EXPECT_GT(cleared.share(270, 180, 1010, 560, is_green), 0.5);
+  EXPECT_LT(playing.share(270, 180, 1010, 560, is_green), 0.1);
 }
 
 TEST_F(Screens, AFailedLevel) {
