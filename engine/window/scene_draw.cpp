@@ -21,6 +21,9 @@ constexpr Vec4 kMissingMaterial{1.0f, 0.0f, 1.0f, 1.0f};
 // In a scene too large for one shadow map, shadows cover this much of the view from the camera
 // outward (the levels are rooms: it reaches every wall the camera sees).
 constexpr float kShadowReach = 12.0f;
+// A round primitive whose bounding sphere is less than this many pixels across its radius on
+// the screen is drawn with its coarse facets.
+constexpr float kCoarseBelowPixels = 40.0f;
 
 // Sunlight, sky light and the fade into the sky are worked out at the corners and blended across
 // each triangle: the shapes are boxes, planes and finely rounded primitives, whose faces light
@@ -298,6 +301,8 @@ void SceneDrawer::draw(int width, int height) {
   bool culling = false;
   GLenum front = GL_CW;
   glFrontFace(front);
+  // Screen pixels a unit of length covers one unit ahead of the camera.
+  const float pixels_per_unit = 0.5f * static_cast<float>(height) / std::tan(fov * 0.5f);
   auto draw_item = [&](const Item& item) {
     const bool cull = item.range->closed;
     if (cull != culling) {
@@ -313,7 +318,11 @@ void SceneDrawer::draw(int width, int height) {
     glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(lit_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
     glUniform4fv(lit_.color, 1, glm::value_ptr(item.color));
-    GlMeshes::draw(*item.range);
+    // A round thing small on the screen shows no difference between its fine and coarse
+    // facets, and the software renderer sets up every triangle.
+    const bool small =
+        item.depth > item.radius && item.radius * pixels_per_unit < kCoarseBelowPixels * item.depth;
+    GlMeshes::draw(*item.range, small);
   };
   // Solid things near to far, so that the depth test spares the shading of what is hidden
   // (the software renderer pays for every shaded pixel); see-through ones far to near after.

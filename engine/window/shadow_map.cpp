@@ -189,7 +189,8 @@ void ShadowMap::draw(const Caster& c, int model_uniform) {
     glDisable(GL_CULL_FACE);
   }
   glUniformMatrix4fv(model_uniform, 1, GL_FALSE, glm::value_ptr(c.model));
-  GlMeshes::draw(*c.range);
+  // The map's texels are coarser than a round primitive's coarse facets.
+  GlMeshes::draw(*c.range, true);
 }
 
 void ShadowMap::draw_whole(const std::vector<Caster>& casters, int model_uniform) {
