@@ -26,9 +26,15 @@ bool parse_double(const std::string& s, double& out) {
 const char* usage() {
   return "usage: ratgame [--headless] [--scene INDEX|NAME] [--frames N] [--step SECONDS]\n"
          "               [--data-dir DIR] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-         "               [--seed N] [--size WIDTHxHEIGHT]\n"
+         "               [--seed N] [--frame-stats] [--size WIDTHxHEIGHT]\n"
+         "       ratgame --check-content [--content DIR]\n"
+         "       ratgame --describe\n"
          "Opens a window unless --headless is given; without a display it stops with status 2.\n"
-         "--screenshot FILE writes a PNG of the last frame drawn when the run ends.";
+         "--screenshot FILE writes a PNG of the last frame drawn when the run ends.\n"
+         "--frame-stats prints the median, 99th percentile and slowest frame's work at exit.\n"
+         "--check-content checks every scene, template and shared file, then stops (status 2\n"
+         "when anything is wrong). --describe prints the component reference "
+         "(docs/components.md).";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -45,8 +51,14 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
     std::string v;
     if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--frame-stats") {
+      out.frame_stats = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--describe") {
+      out.describe = true;
+    } else if (a == "--check-content") {
+      out.check_content = true;
     } else if (a == "--scene") {
       if (!value(out.scene)) return false;
     } else if (a == "--frames") {

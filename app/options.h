@@ -22,7 +22,10 @@ struct Options {
   int window_width = 1280;  // --size WIDTHxHEIGHT: the window's size when it opens
   int window_height = 720;
   std::optional<uint64_t> seed;
+  bool frame_stats = false;  // one line of frame times at exit
   bool help = false;
+  bool describe = false;       // print the component reference and stop
+  bool check_content = false;  // check the content folder and stop
 };
 
 // Parses the command line. False with a one-line message in `error` on a bad option.

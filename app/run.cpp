@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/demo_components.h"
+#include "app/frame_stats.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "destruction/register_destruction_components.h"
+#include "engine/content/content_check.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
+#include "engine/core/type_reference.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/register_engine_components.h"
@@ -60,9 +64,37 @@ const engine::SceneEntry* pick_start_scene(const engine::World& world, const std
   return e;
 }
 
+// Every scene and template of the build list and the files only a window reads, checked once
+// before anything plays: broken content stops the program here with every fault, instead of
+// when a player opens the level that holds it. False when the content is broken.
+bool check_content_up_front(engine::Registry& registry, const std::string& content_dir,
+                            CheckScreenContent check_screen, bool report_success) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<engine::content::ExtraCheck> extra;
+  if (check_screen) extra.emplace_back(check_screen);
+  const engine::content::CheckReport report =
+      engine::content::check_content(registry, content_dir, extra);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const std::string& error : report.errors) {
+    std::fprintf(stderr, "ratgame: content error: %s\n", error.c_str());
+  }
+  if (!report.errors.empty()) {
+    std::fprintf(stderr, "ratgame: %zu content error%s in \"%s\"; nothing was started\n",
+                 report.errors.size(), report.errors.size() == 1 ? "" : "s", content_dir.c_str());
+    return false;
+  }
+  if (report_success) {
+    std::printf("ratgame: content \"%s\" is sound: %d scenes and %d templates checked in %.3f s\n",
+                content_dir.c_str(), report.scenes, report.templates, seconds);
+  }
+  return true;
+}
+
 }  // namespace
 
-int run(const std::vector<std::string>& args, OpenScreen open_screen) {
+int run(const std::vector<std::string>& args, OpenScreen open_screen,
+        CheckScreenContent check_screen) {
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
@@ -73,7 +105,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     std::printf("%s\n", usage());
     return kOk;
   }
-  if (!options.headless && !open_screen) {
+  if (!options.headless && !open_screen && !options.describe && !options.check_content) {
     // Without drawing there is nothing to show; never run blind without being asked to.
     return bad_input("no window can be opened by this build; run with --headless");
   }
@@ -94,12 +126,23 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
   game::register_game_components(registry);
   destruction::register_destruction_components(registry);
   register_demo_components(registry);
-
-  auto world = std::make_unique<engine::World>(registry);
-  if (options.seed) world->random().set_seed(*options.seed);
+  if (options.describe) {
+    std::fputs(
+        engine::component_reference(registry, "build/ratgame --describe > docs/components.md")
+            .c_str(),
+        stdout);
+    return kOk;
+  }
 
   const std::string content_dir =
       options.content_dir.empty() ? RATGAME_CONTENT_DIR : options.content_dir;
+  if (!check_content_up_front(registry, content_dir, check_screen, options.check_content)) {
+    return kBadInput;
+  }
+  if (options.check_content) return kOk;
+
+  auto world = std::make_unique<engine::World>(registry);
+  if (options.seed) world->random().set_seed(*options.seed);
   if (!engine::content::load_content_folder(*world, content_dir, error)) {
     return bad_input("content error: " + error);
   }
@@ -152,7 +195,11 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
 
   int status = kOk;
   int64_t frames = 0;
+  // Made before the first frame: recording a frame allocates nothing.
+  std::optional<FrameStats> frame_stats;
+  if (options.frame_stats) frame_stats.emplace();
   while (frame_limit < 0 || frames < frame_limit) {
+    const auto work_start = std::chrono::steady_clock::now();
     if (screen && !screen->begin_frame()) break;
     if (runner) {
       const auto s = runner->before_frame(*world);
@@ -171,7 +218,13 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
     }
     world->step_frame(step);
     ++frames;
-    if (screen) screen->end_frame();
+    if (screen) screen->draw_frame();
+    // The frame's work: input, script, the world's step and drawing, not the wait to show it.
+    if (frame_stats) {
+      frame_stats->add(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - work_start).count());
+    }
+    if (screen) screen->present();
     if (!world->content_error().empty()) {
       status = bad_input("content error: " + world->content_error());
       break;
@@ -193,6 +246,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen) {
               status == kOk ? "finished" : "stopped", static_cast<long long>(frames),
               world->time().game_time, world->active_scene_index(),
               world->active_scene_name().c_str());
+  if (frame_stats) std::printf("%s\n", frame_stats->line().c_str());
   std::fflush(stdout);
   // The screen holds on to the world; the world goes before the store: components may still
   // write to the store while they are torn down.

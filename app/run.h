@@ -10,7 +10,9 @@ namespace app {
 // The whole program: options, content, saved progress, the frame loop and the script.
 // Returns the exit status: 0 success, 1 a script failed, 2 bad options, bad content or no
 // window. Without --headless the run needs `open_screen`; when it is null, or opens nothing,
-// the run says so and stops with 2 rather than play blind.
-int run(const std::vector<std::string>& args, OpenScreen open_screen = nullptr);
+// the run says so and stops with 2 rather than play blind. `check_screen` checks the content
+// only a window reads, at start, with the rest of the content (with or without a window).
+int run(const std::vector<std::string>& args, OpenScreen open_screen = nullptr,
+        CheckScreenContent check_screen = nullptr);
 
 }  // namespace app

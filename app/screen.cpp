@@ -3,6 +3,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/window/interface_bindings.h"
 #include "engine/window/interface_draw.h"
 #include "engine/window/scene_draw.h"
 #include "engine/window/sound_output.h"
@@ -58,7 +59,8 @@ class WindowScreen final : public Screen {
     return open;
   }
 
-  void end_frame() override { window_->end_frame(scene_.get(), interface_.get()); }
+  void draw_frame() override { window_->draw_frame(scene_.get(), interface_.get()); }
+  void present() override { window_->present(); }
 
   bool save_screenshot(const std::string& file, std::string& error) override {
     return window_->save_screenshot(file, error);
@@ -79,6 +81,12 @@ std::unique_ptr<Screen> open_window_screen(engine::World& world, const ScreenSet
   auto screen = std::make_unique<WindowScreen>(world);
   if (!screen->open(settings, error)) return nullptr;
   return screen;
+}
+
+void check_window_content(const engine::Assets& assets, std::vector<std::string>& errors) {
+  engine::window::InterfaceBindings bindings = engine::window::InterfaceBindings::defaults();
+  std::string error;
+  if (!engine::window::read_interface_bindings(assets, bindings, error)) errors.push_back(error);
 }
 
 }  // namespace app

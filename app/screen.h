@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
+class Assets;
 class World;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -16,8 +18,9 @@ class Screen {
   virtual ~Screen() = default;
   // Before the world's step: the player's input. False once the player has closed the window.
   virtual bool begin_frame() = 0;
-  // After the world's step: draws the frame and shows it.
-  virtual void end_frame() = 0;
+  // After the world's step: draws the frame, then shows it (which may wait for the display).
+  virtual void draw_frame() = 0;
+  virtual void present() = 0;
   // The last drawn frame as a PNG. False with a one-line reason.
   virtual bool save_screenshot(const std::string& file, std::string& error) = 0;
 };
@@ -39,5 +42,12 @@ using OpenScreen = std::unique_ptr<Screen> (*)(engine::World& world, const Scree
 // The real one: an SDL window with OpenGL, the interface and SDL sound.
 std::unique_ptr<Screen> open_window_screen(engine::World& world, const ScreenSettings& settings,
                                            std::string& error);
+
+// Checks the content files that only a window reads, adding one line per fault to `errors`;
+// the program runs it with its up-front content check, with or without a window.
+using CheckScreenContent = void (*)(const engine::Assets& assets, std::vector<std::string>& errors);
+
+// The real one: interface.json.
+void check_window_content(const engine::Assets& assets, std::vector<std::string>& errors);
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #pragma once
 
 // Counts Bullet's own heap allocations (it allocates through its hook, not operator new) in a
-// benchmark binary. Include it in exactly one file of a binary.
+// benchmark binary: the requests Bullet makes, and those of them that reached the system's
+// allocator. Include it in exactly one file of a binary.
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -27,3 +28,11 @@ inline const bool hooked = [] {
 }();
 
 }  // namespace counting_bullet
+
+inline uint64_t bullet_requests_now() {
+  return g_bullet_allocations.load(std::memory_order_relaxed);
+}
+// Every request goes straight to malloc.
+inline uint64_t bullet_system_allocations_now() {
+  return bullet_requests_now();
+}

@@ -1,10 +1,15 @@
-// A room of 20 barrels, each made ahead of time at load as 1 + 8 + 32 + 96 pieces:
-//  - load: the time to instantiate the room, per piece made;
-//  - forced break: all 20 broken in one frame with the break-through level at 2, so that every
-//    barrel runs down to its debris; the busiest frame of the cascade and the heap allocations
-//    from the first break to the last, with the break effects (dust, sounds) on and off;
-//  - loose: the steady frame once every piece lies loose, against a raw Bullet world holding the
-//    same bodies in the same state, stepped alongside in the same run.
+// Rooms of 1, 5, 10, 20 and 40 barrels, each made ahead of time at load as 1 + 8 + 32 + 96
+// pieces, all broken in one frame with the break-through level at 2 so that every barrel runs
+// down to its debris. For each room, in one run:
+//  - the cascade: its busiest frame, and the heap allocations from the first break to the last
+//    (operator new calls, and Bullet's requests and those of them that reached the system), break
+//    effects (dust, sounds) included;
+//  - raw Bullet stepping the same number of pieces, the same hulls, spread apart on the floor and
+//    kept awake, measured right after each cascade (alternately), and the ratio of the two;
+//  - the heap: broadphase pairs per piece once it lies still, the game time from the last break
+//    until every piece sleeps, the steady frame once asleep, and the unload of the room.
+// Then, for 20 barrels, the loose heap from the last break on against a raw Bullet world holding
+// the same bodies in the same state, stepped alternately frame by frame.
 // Heap allocations are counted by replacing the global operator new, and Bullet's allocator, in
 // this binary.
 
@@ -27,6 +32,7 @@
 #include "bench/counting_new.h"
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
+#include "destruction/pieces/physics_controller_child.h"
 #include "destruction/pieces/physics_controller_dl0.h"
 #include "destruction/pieces/physics_controller_dl3.h"
 #include "destruction/register_destruction_components.h"
@@ -35,6 +41,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_components.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/register_engine_components.h"
@@ -42,15 +49,24 @@
 namespace {
 
 constexpr const char* kBarrel = "templates/destruction/barrel.json";
-constexpr int kBarrels = 20;
 constexpr int kPiecesPerBarrel = 1 + 8 + 32 + 96;
 constexpr int kDebrisPerBarrel = 96;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kPhysicsStep = 0.02f;
+// How long the heap is given to fall asleep before the benchmark gives up waiting.
+constexpr int kMostSettleFrames = 600;
+constexpr int kSteadyFrames = 60;
+constexpr int kRawSteps = 30;
 
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 engine::Registry& registry() {
@@ -64,21 +80,29 @@ engine::Registry& registry() {
   return *r;
 }
 
-// The floor and the 20 barrels, five by four, a hand's width apart.
+struct Allocations {
+  uint64_t news = g_new_calls.load();
+  uint64_t bullet_requests = bullet_requests_now();
+  uint64_t bullet_system = bullet_system_allocations_now();
+};
+
+// The floor and the barrels, five to a row, a hand's width apart.
 class BarrelRoom {
  public:
-  bool load(std::string& error) {
+  bool load(int barrels, std::string& error) {
+    barrels_ = barrels;
     world_ = std::make_unique<engine::World>(registry());
     if (!engine::content::load_content_folder(*world_, DESTRUCTION_BENCH_CONTENT_DIR, error)) {
       return false;
     }
     engine::Object& floor = world_->create_object("Floor");
     floor.set_position(engine::Vec3(0.0f, -0.5f, 0.0f));
-    floor.add_component<engine::BoxCollider>()->size = engine::Vec3(40.0f, 1.0f, 40.0f);
+    floor.add_component<engine::BoxCollider>()->size = engine::Vec3(60.0f, 1.0f, 60.0f);
 
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBarrels; ++i) {
-      const engine::Vec3 at((i % 5 - 2) * 0.8f, 0.0f, (i / 5 - 1.5f) * 0.8f);
+    const int rows = (barrels + 4) / 5;
+    for (int i = 0; i < barrels; ++i) {
+      const engine::Vec3 at((i % 5 - 2) * 0.8f, 0.0f, (i / 5 - 0.5f * (rows - 1)) * 0.8f);
       engine::Object* barrel = world_->instantiate(kBarrel, at, engine::Quat(1, 0, 0, 0));
       if (!barrel) {
         error = std::string(kBarrel) + " did not instantiate";
@@ -92,19 +116,14 @@ class BarrelRoom {
       }
     }
     load_seconds_ = seconds_since(start);
-    debris_.reserve(kBarrels * kDebrisPerBarrel * 2);
+    debris_.reserve(static_cast<size_t>(barrels) * kDebrisPerBarrel * 2);
+    pieces_.reserve(static_cast<size_t>(barrels) * kPiecesPerBarrel * 2);
     return true;
   }
 
-  // Lets every barrel's breakage run down to the debris, optionally without dust and sounds.
-  void prepare_break(bool effects) {
-    for (destruction::PhysicsController* c : controllers_) {
-      c->breakThoughLevel = 2;
-      if (!effects) {
-        c->playDL0ParticleSystem = c->playDL1ParticleSystem = c->playDL2ParticleSystem = false;
-        c->playDL0BreakSound = c->playDL1BreakSound = c->playDL2BreakSound = false;
-      }
-    }
+  // Lets every barrel's breakage run down to the debris.
+  void prepare_break() {
+    for (destruction::PhysicsController* c : controllers_) c->breakThoughLevel = 2;
   }
 
   void frame() { world_->step_frame(kFrame); }
@@ -116,50 +135,55 @@ class BarrelRoom {
     world_->find_all(debris_);
     return static_cast<int>(debris_.size());
   }
+  int expected_debris() const { return barrels_ * kDebrisPerBarrel; }
+
+  // The loose pieces' bodies, and how many of them Bullet has put to sleep.
+  int pieces(int* asleep) {
+    pieces_.clear();
+    world_->find_all(pieces_);
+    int n = 0;
+    int sleeping = 0;
+    for (destruction::PhysicsController_Child* p : pieces_) {
+      const engine::RigidBody* b = p->object().get_component<engine::RigidBody>();
+      if (!b || b->is_kinematic) continue;
+      ++n;
+      if (b->is_sleeping()) ++sleeping;
+    }
+    if (asleep) *asleep = sleeping;
+    return n;
+  }
+
+  // Tears the room down as a scene load would, with the clock stopped so that the frame does
+  // nothing else of note; the time of that frame.
+  double unload() {
+    world_->set_time_scale(0.0f);
+    world_->step_frame(kFrame);
+    std::vector<engine::Object*> roots = world_->roots();
+    const Clock::time_point start = Clock::now();
+    for (engine::Object* r : roots) world_->destroy(*r);
+    world_->step_frame(kFrame);
+    return seconds_since(start);
+  }
 
   engine::World& world() { return *world_; }
   double load_seconds() const { return load_seconds_; }
 
  private:
+  int barrels_ = 0;
   std::unique_ptr<engine::World> world_;
   std::vector<destruction::PhysicsController*> controllers_;
   std::vector<destruction::PhysicsController_DL0*> wholes_;
   std::vector<destruction::PhysicsController_DL3*> debris_;
+  std::vector<destruction::PhysicsController_Child*> pieces_;
   double load_seconds_ = 0.0;
 };
 
-bool load_or_skip(BarrelRoom& room, benchmark::State& state) {
+bool load_or_skip(BarrelRoom& room, int barrels, benchmark::State& state) {
   std::string error;
-  if (room.load(error)) return true;
+  if (room.load(barrels, error)) return true;
   state.SkipWithError(error.c_str());
   return false;
 }
-
-void BM_LoadBarrelRoom(benchmark::State& state) {
-  engine::Log::set_echo(false);
-  double total = 0.0;
-  for (auto _ : state) {
-    BarrelRoom room;
-    if (!load_or_skip(room, state)) return;
-    total += room.load_seconds();
-    state.SetIterationTime(room.load_seconds());
-  }
-  state.counters["us_per_piece"] =
-      total * 1e6 / (static_cast<double>(state.iterations()) * kBarrels * kPiecesPerBarrel);
-  state.counters["pieces"] = kBarrels * kPiecesPerBarrel;
-}
-
-struct Cascade {
-  double busiest_frame = 0.0;
-  int busiest_frame_index = 0;
-  uint64_t news = 0;
-  uint64_t bullet_allocations = 0;
-  int frames = 0;
-  int debris = 0;
-  // The most broadphase pairs Bullet held after any frame of the cascade: pieces whose boxes
-  // overlap cost a pair each, and every pair past the pools' sizes costs heap.
-  int most_pairs = 0;
-};
 
 int broadphase_pairs(engine::World& world) {
   return engine::PhysicsWorld::of(world)
@@ -169,13 +193,23 @@ int broadphase_pairs(engine::World& world) {
       ->getNumOverlappingPairs();
 }
 
-// Breaks all 20 in one frame and runs frames until the last level-2 piece has let its debris go.
+struct Cascade {
+  double busiest_frame = 0.0;
+  int busiest_frame_index = 0;
+  uint64_t news = 0;
+  uint64_t bullet_requests = 0;
+  uint64_t bullet_system = 0;
+  int frames = 0;
+  int debris = 0;
+  int most_pairs = 0;
+};
+
+// Breaks every barrel in one frame and runs frames until the last level-2 piece has let its
+// debris go: that frame holds the last break.
 Cascade break_all_down(BarrelRoom& room) {
   Cascade c;
-  const int expected = kBarrels * kDebrisPerBarrel;
-  const uint64_t news = g_new_calls.load();
-  const uint64_t bullet = g_bullet_allocations.load();
-  for (int f = 0; f < 120 && c.debris < expected; ++f) {
+  const Allocations before;
+  for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
     const Clock::time_point start = Clock::now();
     if (f == 0) room.break_all();
     room.frame();
@@ -188,134 +222,74 @@ Cascade break_all_down(BarrelRoom& room) {
     c.most_pairs = std::max(c.most_pairs, broadphase_pairs(room.world()));
     c.debris = room.loose_debris();
   }
-  c.news = g_new_calls.load() - news;
-  c.bullet_allocations = g_bullet_allocations.load() - bullet;
+  const Allocations after;
+  c.news = after.news - before.news;
+  c.bullet_requests = after.bullet_requests - before.bullet_requests;
+  c.bullet_system = after.bullet_system - before.bullet_system;
   return c;
 }
 
-void BM_ForcedBreakOfAllBarrels(benchmark::State& state) {
-  engine::Log::set_echo(false);
-  const bool effects = state.range(0) != 0;
-  Cascade sum;
-  double after_ms = 0.0;
-  for (auto _ : state) {
-    BarrelRoom room;
-    if (!load_or_skip(room, state)) return;
-    room.prepare_break(effects);
-    // The governor measures its first frame rate, and every piece starts.
-    for (int i = 0; i < 10; ++i) room.frame();
-    const Cascade c = break_all_down(room);
-    if (c.debris != kBarrels * kDebrisPerBarrel) {
-      const std::string why = "the cascade stopped at " + std::to_string(c.debris) + " debris";
-      state.SkipWithError(why.c_str());
-      return;
+// The hull a moving mesh collider collides as, in raw Bullet.
+std::unique_ptr<btConvexHullShape> hull_of(const engine::RigidBody& b) {
+  const auto* mesh = b.object().get_component<engine::MeshCollider>();
+  auto hull = std::make_unique<btConvexHullShape>();
+  if (mesh && mesh->mesh) {
+    for (const engine::Vec3& v : mesh->mesh->vertices) {
+      hull->addPoint(btVector3(v.x, v.y, v.z), false);
     }
-    state.SetIterationTime(c.busiest_frame);
-    sum.busiest_frame = std::max(sum.busiest_frame, c.busiest_frame);
-    sum.busiest_frame_index = c.busiest_frame_index;
-    sum.most_pairs = std::max(sum.most_pairs, c.most_pairs);
-    // The physics step after the last break is the first to collide every piece of debris; it
-    // is outside the window counted above, but a player sees it. At 60 frames a second against
-    // 0.02 s steps, one of the next two frames steps.
-    for (int i = 0; i < 2; ++i) {
-      const Clock::time_point start = Clock::now();
-      room.frame();
-      after_ms = std::max(after_ms, seconds_since(start) * 1e3);
-    }
-    sum.news += c.news;
-    sum.bullet_allocations += c.bullet_allocations;
-    sum.frames += c.frames;
+  } else {
+    hull->addPoint(btVector3(0.05f, 0.05f, 0.05f), false);
+    hull->addPoint(btVector3(-0.05f, -0.05f, -0.05f), false);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["news_first_to_last_break"] = static_cast<double>(sum.news) / n;
-  state.counters["bullet_allocs_first_to_last_break"] =
-      static_cast<double>(sum.bullet_allocations) / n;
-  state.counters["cascade_frames"] = sum.frames / n;
-  state.counters["busiest_frame_ms"] = sum.busiest_frame * 1e3;
-  state.counters["busiest_frame_index"] = sum.busiest_frame_index;
-  state.counters["frame_after_last_break_ms"] = after_ms;
-  state.counters["most_pairs"] = sum.most_pairs;
+  hull->recalcLocalAabb();
+  hull->optimizeConvexHull();
+  const engine::Vec3 s = b.object().lossy_scale();
+  hull->setLocalScaling(btVector3(s.x, s.y, s.z));
+  hull->setMargin(0.02f);
+  return hull;
 }
 
-// A raw Bullet world with one body for each loose piece of the room, as it lies now: the same
-// hull, mass, material, damping, placement and motion, and the room's floor.
-class RawCopy {
+// A raw Bullet world of its own making, with the layer's floor.
+class RawWorld {
  public:
-  explicit RawCopy(engine::World& world)
+  RawWorld()
       : dispatcher_(&configuration_),
         dynamics_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
-    engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world);
-    dynamics_.setGravity(btVector3(0, physics.gravity().y, 0));
+    dynamics_.setGravity(btVector3(0, engine::PhysicsWorld::kDefaultGravity, 0));
     dynamics_.setForceUpdateAllAabbs(false);
-    dynamics_.getSolverInfo().m_numIterations = std::max(1, physics.solver_iterations());
-
-    add_static_box(btVector3(20.0f, 0.5f, 20.0f), btVector3(0.0f, -0.5f, 0.0f));
-    std::vector<engine::RigidBody*> bodies;
-    world.find_all(bodies);
-    for (engine::RigidBody* b : bodies) {
-      const auto* mesh = b->object().get_component<engine::MeshCollider>();
-      if (!mesh || !mesh->mesh || b->is_kinematic) continue;
-      auto hull = std::make_unique<btConvexHullShape>();
-      for (const engine::Vec3& v : mesh->mesh->vertices)
-        hull->addPoint(btVector3(v.x, v.y, v.z), false);
-      hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
-      const engine::Vec3 s = b->object().lossy_scale();
-      hull->setLocalScaling(btVector3(s.x, s.y, s.z));
-      hull->setMargin(0.02f);
-      btVector3 inertia;
-      hull->calculateLocalInertia(b->mass, inertia);
-      auto body = std::make_unique<btRigidBody>(
-          btRigidBody::btRigidBodyConstructionInfo(b->mass, nullptr, hull.get(), inertia));
-      const engine::Vec3 p = b->position();
-      const engine::Quat q = b->rotation();
-      body->setWorldTransform(
-          btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
-      const engine::Vec3 v = b->velocity();
-      const engine::Vec3 w = b->angular_velocity();
-      body->setLinearVelocity(btVector3(v.x, v.y, v.z));
-      body->setAngularVelocity(btVector3(w.x, w.y, w.z));
-      body->setFriction(mesh->friction);
-      body->setRestitution(mesh->bounciness);
-      body->setDamping(1.0f - std::exp(-b->drag), 1.0f - std::exp(-b->angular_drag));
-      if (b->is_sleeping()) body->setActivationState(ISLAND_SLEEPING);
-      dynamics_.addRigidBody(body.get());
-      shapes_.push_back(std::move(hull));
-      bodies_.push_back(std::move(body));
-    }
-  }
-  ~RawCopy() {
-    for (auto& b : bodies_) dynamics_.removeRigidBody(b.get());
-  }
-
-  size_t body_count() const { return bodies_.size(); }
-
-  // The engine's fixed steps for one frame of `dt`.
-  void frame(double dt) {
-    // The engine's contact hooks are process-wide and know nothing of these bodies.
-    const ContactStartedCallback started = gContactStartedCallback;
-    const ContactEndedCallback ended = gContactEndedCallback;
-    gContactStartedCallback = nullptr;
-    gContactEndedCallback = nullptr;
-    for (accumulated_ += dt; accumulated_ >= kPhysicsStep; accumulated_ -= kPhysicsStep) {
-      dynamics_.stepSimulation(kPhysicsStep, 0);
-    }
-    gContactStartedCallback = started;
-    gContactEndedCallback = ended;
-  }
-
- private:
-  void add_static_box(const btVector3& half, const btVector3& at) {
-    auto shape = std::make_unique<btBoxShape>(half);
+    auto shape = std::make_unique<btBoxShape>(btVector3(30.0f, 0.5f, 30.0f));
     auto body = std::make_unique<btRigidBody>(
         btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, shape.get()));
-    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
     body->setFriction(0.6f);
     dynamics_.addRigidBody(body.get());
     shapes_.push_back(std::move(shape));
     bodies_.push_back(std::move(body));
   }
+  ~RawWorld() {
+    for (auto& b : bodies_) dynamics_.removeRigidBody(b.get());
+  }
 
+  btRigidBody& add(std::unique_ptr<btCollisionShape> shape, float mass) {
+    btVector3 inertia(0, 0, 0);
+    shape->calculateLocalInertia(mass, inertia);
+    auto body = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape.get(), inertia));
+    shapes_.push_back(std::move(shape));
+    bodies_.push_back(std::move(body));
+    return *bodies_.back();
+  }
+  void enter(btRigidBody& body) { dynamics_.addRigidBody(&body); }
+
+  void set_iterations(int n) { dynamics_.getSolverInfo().m_numIterations = std::max(1, n); }
+  void step() { dynamics_.stepSimulation(kPhysicsStep, 0); }
+  // The engine's fixed steps for one frame of `dt`.
+  void frame(double dt) {
+    for (accumulated_ += dt; accumulated_ >= kPhysicsStep; accumulated_ -= kPhysicsStep) step();
+  }
+  size_t body_count() const { return bodies_.size(); }
+
+ private:
   btDefaultCollisionConfiguration configuration_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
@@ -326,21 +300,197 @@ class RawCopy {
   double accumulated_ = 0.0;
 };
 
-void BM_LooseSteadyFrame(benchmark::State& state) {
+// One raw Bullet step of the room's loose bodies, each alone on the floor a little apart from
+// the next and kept awake: what stepping that many pieces costs with nothing touching.
+double raw_spread_step(engine::World& world) {
+  RawWorld raw;
+  raw.set_iterations(engine::PhysicsWorld::of(world).solver_iterations());
+  std::vector<engine::RigidBody*> bodies;
+  world.find_all(bodies);
+  int placed = 0;
+  const int side =
+      std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(bodies.size())))));
+  for (engine::RigidBody* b : bodies) {
+    if (b->is_kinematic) continue;
+    btRigidBody& body = raw.add(hull_of(*b), b->mass);
+    const float x = (placed % side - side * 0.5f) * 0.6f;
+    const float z = (placed / side - side * 0.5f) * 0.6f;
+    body.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, 0.15f, z)));
+    body.setFriction(0.6f);
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    raw.enter(body);
+    ++placed;
+  }
+  // Let them land before timing.
+  for (int i = 0; i < 20; ++i) raw.step();
+  std::vector<double> steps;
+  for (int i = 0; i < kRawSteps; ++i) {
+    const Clock::time_point start = Clock::now();
+    raw.step();
+    steps.push_back(seconds_since(start));
+  }
+  return median(steps);
+}
+
+struct Heap {
+  double sleep_seconds = -1.0;  // negative: not every piece slept within the wait
+  int pieces = 0;
+  int awake = 0;
+  double pairs_per_piece = 0.0;
+  double asleep_frame = 0.0;
+};
+
+// From the last break on: frames until every loose piece sleeps, then the steady frame.
+Heap settle(BarrelRoom& room) {
+  Heap h;
+  for (int f = 1; f <= kMostSettleFrames; ++f) {
+    room.frame();
+    int asleep = 0;
+    h.pieces = room.pieces(&asleep);
+    h.awake = h.pieces - asleep;
+    if (h.awake == 0) {
+      h.sleep_seconds = f * kFrame;
+      break;
+    }
+  }
+  h.pairs_per_piece =
+      h.pieces > 0 ? static_cast<double>(broadphase_pairs(room.world())) / h.pieces : 0.0;
+  std::vector<double> frames;
+  for (int i = 0; i < kSteadyFrames; ++i) {
+    const Clock::time_point start = Clock::now();
+    room.frame();
+    frames.push_back(seconds_since(start));
+  }
+  h.asleep_frame = median(frames);
+  return h;
+}
+
+void BM_Barrels(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  const int barrels = static_cast<int>(state.range(0));
+  std::vector<double> busiest, raw, ratio, asleep, unload;
+  double worst_sleep = 0.0;
+  bool all_slept = true;
+  Cascade sum;
+  Heap last;
+  int awake_at_end = 0;
+  for (auto _ : state) {
+    BarrelRoom room;
+    if (!load_or_skip(room, barrels, state)) return;
+    room.prepare_break();
+    // The governor measures its first frame rate, and every piece starts.
+    for (int i = 0; i < 10; ++i) room.frame();
+    const Cascade c = break_all_down(room);
+    if (c.debris != room.expected_debris()) {
+      const std::string why = "the cascade stopped at " + std::to_string(c.debris) + " debris";
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    const double raw_step = raw_spread_step(room.world());
+    const Heap h = settle(room);
+    busiest.push_back(c.busiest_frame);
+    raw.push_back(raw_step);
+    ratio.push_back(raw_step > 0.0 ? c.busiest_frame / raw_step : 0.0);
+    asleep.push_back(h.asleep_frame);
+    if (h.sleep_seconds < 0.0) {
+      all_slept = false;
+      awake_at_end = std::max(awake_at_end, h.awake);
+    }
+    worst_sleep = std::max(worst_sleep, h.sleep_seconds);
+    sum.news = std::max(sum.news, c.news);
+    sum.bullet_requests = std::max(sum.bullet_requests, c.bullet_requests);
+    sum.bullet_system = std::max(sum.bullet_system, c.bullet_system);
+    sum.most_pairs = std::max(sum.most_pairs, c.most_pairs);
+    sum.frames = std::max(sum.frames, c.frames);
+    last = h;
+    unload.push_back(room.unload());
+    state.SetIterationTime(c.busiest_frame);
+  }
+  auto ms = [](double s) { return s * 1e3; };
+  state.counters["pieces"] = last.pieces;
+  state.counters["busiest_min_ms"] = ms(*std::min_element(busiest.begin(), busiest.end()));
+  state.counters["busiest_median_ms"] = ms(median(busiest));
+  state.counters["raw_spread_step_ms"] = ms(median(raw));
+  state.counters["busiest_to_raw_min"] = *std::min_element(ratio.begin(), ratio.end());
+  state.counters["busiest_to_raw_median"] = median(ratio);
+  state.counters["cascade_frames"] = sum.frames;
+  state.counters["most_pairs"] = sum.most_pairs;
+  state.counters["pairs_per_piece_at_rest"] = last.pairs_per_piece;
+  // -1 when some piece was still awake after kMostSettleFrames.
+  state.counters["all_asleep_s"] = all_slept ? worst_sleep : -1.0;
+  state.counters["awake_after_wait"] = awake_at_end;
+  state.counters["asleep_frame_ms"] = ms(median(asleep));
+  state.counters["unload_ms"] = ms(median(unload));
+  state.counters["news_in_cascade"] = static_cast<double>(sum.news);
+  state.counters["bullet_requests_in_cascade"] = static_cast<double>(sum.bullet_requests);
+  state.counters["bullet_mallocs_in_cascade"] = static_cast<double>(sum.bullet_system);
+}
+
+void BM_LoadBarrelRoom(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  double total = 0.0;
+  for (auto _ : state) {
+    BarrelRoom room;
+    if (!load_or_skip(room, 20, state)) return;
+    total += room.load_seconds();
+    state.SetIterationTime(room.load_seconds());
+  }
+  state.counters["us_per_piece"] =
+      total * 1e6 / (static_cast<double>(state.iterations()) * 20 * kPiecesPerBarrel);
+}
+
+// A raw Bullet world with one body for each loose piece of the room, as it lies now: the same
+// hull, mass, material, damping, sleeping thresholds, placement, motion and activation.
+class RawCopy {
+ public:
+  explicit RawCopy(engine::World& world) {
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world);
+    raw_.set_iterations(physics.solver_iterations());
+    btDiscreteDynamicsWorld& layer = physics.bullet();
+    for (int i = 0; i < layer.getNumCollisionObjects(); ++i) {
+      btRigidBody* from = btRigidBody::upcast(layer.getCollisionObjectArray()[i]);
+      if (!from || from->isStaticOrKinematicObject()) continue;
+      auto* a = static_cast<engine::PhysicsWorld::Actor*>(from->getUserPointer());
+      if (!a || a->kind != engine::PhysicsWorld::Actor::Kind::Body) continue;
+      const engine::RigidBody* component =
+          static_cast<engine::PhysicsWorld::BodyState*>(a)->component;
+      if (!component) continue;
+      btRigidBody& to = raw_.add(hull_of(*component), component->mass);
+      to.setWorldTransform(from->getWorldTransform());
+      to.setLinearVelocity(from->getLinearVelocity());
+      to.setAngularVelocity(from->getAngularVelocity());
+      to.setFriction(from->getFriction());
+      to.setRestitution(from->getRestitution());
+      to.setDamping(from->getLinearDamping(), from->getAngularDamping());
+      to.setSleepingThresholds(from->getLinearSleepingThreshold(),
+                               from->getAngularSleepingThreshold());
+      to.setDeactivationTime(from->getDeactivationTime());
+      raw_.enter(to);
+      to.forceActivationState(from->getActivationState());
+    }
+  }
+  size_t body_count() const { return raw_.body_count() - 1; }
+  void frame(double dt) { raw_.frame(dt); }
+
+ private:
+  RawWorld raw_;
+};
+
+// The loose heap from just after the last break for three seconds, against a raw copy of it
+// stepped frame by frame alongside.
+void BM_LooseHeapAgainstRawBullet(benchmark::State& state) {
   engine::Log::set_echo(false);
   BarrelRoom room;
-  if (!load_or_skip(room, state)) return;
-  room.prepare_break(true);
+  if (!load_or_skip(room, 20, state)) return;
+  room.prepare_break();
   for (int i = 0; i < 10; ++i) room.frame();
   const Cascade c = break_all_down(room);
-  if (c.debris != kBarrels * kDebrisPerBarrel) {
+  if (c.debris != room.expected_debris()) {
     state.SkipWithError("the cascade did not run down to the debris");
     return;
   }
-  // Two seconds for the heap to settle; the debris expires 20 s after it was let go.
-  for (int i = 0; i < 120; ++i) room.frame();
+  for (int i = 0; i < 3; ++i) room.frame();
   RawCopy raw(room.world());
-
   double ours = 0.0;
   double theirs = 0.0;
   const uint64_t news = g_new_calls.load();
@@ -358,8 +508,7 @@ void BM_LooseSteadyFrame(benchmark::State& state) {
     raw_news += g_new_calls.load() - before_raw;
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["loose_bodies"] = static_cast<double>(raw.body_count() - 1);
-  state.counters["loose_pairs"] = broadphase_pairs(room.world());
+  state.counters["loose_bodies"] = static_cast<double>(raw.body_count());
   state.counters["raw_bullet_us"] = theirs * 1e6 / n;
   state.counters["ratio_to_raw"] = theirs > 0.0 ? ours / theirs : 0.0;
   state.counters["news_per_frame"] = static_cast<double>(g_new_calls.load() - news - raw_news) / n;
@@ -367,15 +516,21 @@ void BM_LooseSteadyFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadBarrelRoom)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ForcedBreakOfAllBarrels)
-    ->ArgName("effects")
+BENCHMARK(BM_Barrels)
+    ->ArgName("barrels")
     ->Arg(1)
-    ->Arg(0)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-// 600 frames: ten seconds of play, well inside the debris' twenty-second lifetime.
-BENCHMARK(BM_LooseSteadyFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadBarrelRoom)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// 180 frames: the three seconds in which the heap is to settle.
+BENCHMARK(BM_LooseHeapAgainstRawBullet)
+    ->UseManualTime()
+    ->Iterations(180)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
-// One scene stepped two ways: through the physics layer (components, placement sync, events) and
-// as a raw Bullet world with the same bodies and shapes. Dynamic boxes stacked over a floor with a
-// few trigger volumes. Reports the time per step and the heap allocations per step, counted by
-// replacing the global operator new and Bullet's allocator in this binary.
+// One scene stepped two ways in one process, by turns: through the physics layer (components,
+// placement sync, events) and as a raw Bullet world with the same bodies and shapes and Bullet's
+// own defaults. Dynamic boxes stacked over a floor with a few trigger volumes. Reports the time
+// per step of each, their ratio, and the layer's heap allocations per step, counted by replacing
+// the global operator new and Bullet's allocator in this binary.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -72,82 +74,70 @@ class EventCounter : public engine::Component {
 
 struct AllocationCount {
   uint64_t news = g_new_calls.load();
-  uint64_t bullet = g_bullet_allocations.load();
+  uint64_t bullet = bullet_system_allocations_now();
 };
 
-void report(benchmark::State& state, const AllocationCount& before) {
-  const AllocationCount after;
-  const double steps = static_cast<double>(state.iterations());
-  state.counters["new_per_step"] = static_cast<double>(after.news - before.news) / steps;
-  state.counters["bullet_allocs_per_step"] =
-      static_cast<double>(after.bullet - before.bullet) / steps;
-}
-
-void BM_Layer(benchmark::State& state) {
-  engine::Log::set_echo(false);
+// The scene through the layer: components, placement sync, events.
+struct LayerScene {
   engine::Registry registry;
-  engine::register_physics_components(registry);
-  engine::World world(registry);
-  const Layout l = layout(static_cast<int>(state.range(0)));
-  engine::Object& floor = world.create_object("Floor");
-  floor.set_position(engine::Vec3(0, -0.5f, 0));
-  floor.add_component<engine::BoxCollider>()->size = engine::Vec3(200, 1, 200);
-  for (size_t i = 0; i < l.triggers.size(); ++i) {
-    engine::Object& t = world.create_object("Zone");
-    t.set_position(engine::Vec3(l.triggers[i].x(), l.triggers[i].y(), l.triggers[i].z()));
-    auto* c = t.add_component<engine::BoxCollider>();
-    c->size = engine::Vec3(3.0f);
-    c->is_trigger = true;
-    t.add_component<EventCounter>();
-  }
-  for (const btVector3& p : l.boxes) {
-    engine::Object& o = world.create_object("Box");
-    o.set_position(engine::Vec3(p.x(), p.y(), p.z()));
-    o.add_component<engine::BoxCollider>();
-    o.add_component<engine::RigidBody>();
-    o.add_component<EventCounter>();
-  }
-  engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world);
-  physics.flush();
-  for (int i = 0; i < warm_up_steps(state); ++i) physics.physics_step(kStep);
-  const AllocationCount before;
-  for (auto _ : state) physics.physics_step(kStep);
-  report(state, before);
-}
+  std::unique_ptr<engine::World> world;
 
-void BM_RawBullet(benchmark::State& state) {
-  // The layer's manifold hooks are process-wide; a raw world has no use for them.
-  const ContactStartedCallback started = gContactStartedCallback;
-  const ContactEndedCallback ended = gContactEndedCallback;
-  gContactStartedCallback = nullptr;
-  gContactEndedCallback = nullptr;
-  {
-    const Layout l = layout(static_cast<int>(state.range(0)));
-    // The same Bullet settings the layer uses.
+  explicit LayerScene(const Layout& l) {
+    engine::register_physics_components(registry);
+    world = std::make_unique<engine::World>(registry);
+    engine::Object& floor = world->create_object("Floor");
+    floor.set_position(engine::Vec3(0, -0.5f, 0));
+    floor.add_component<engine::BoxCollider>()->size = engine::Vec3(200, 1, 200);
+    for (size_t i = 0; i < l.triggers.size(); ++i) {
+      engine::Object& t = world->create_object("Zone");
+      t.set_position(engine::Vec3(l.triggers[i].x(), l.triggers[i].y(), l.triggers[i].z()));
+      auto* c = t.add_component<engine::BoxCollider>();
+      c->size = engine::Vec3(3.0f);
+      c->is_trigger = true;
+      t.add_component<EventCounter>();
+    }
+    for (const btVector3& p : l.boxes) {
+      engine::Object& o = world->create_object("Box");
+      o.set_position(engine::Vec3(p.x(), p.y(), p.z()));
+      o.add_component<engine::BoxCollider>();
+      o.add_component<engine::RigidBody>();
+      o.add_component<EventCounter>();
+    }
+    physics().flush();
+  }
+  engine::PhysicsWorld& physics() { return engine::PhysicsWorld::of(*world); }
+  void step() { physics().physics_step(kStep); }
+};
+
+// The same bodies and shapes as a raw Bullet world, with Bullet's own defaults.
+struct RawScene {
+  btDefaultCollisionConfiguration configuration{[] {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 16384;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
-    btDefaultCollisionConfiguration configuration(info);
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
+    info.m_defaultMaxPersistentManifoldPoolSize = engine::PhysicsWorld::kDefaultContactPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = engine::PhysicsWorld::kDefaultContactPoolSize;
+    return info;
+  }()};
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+  btBoxShape floor_shape{btVector3(100, 0.5f, 100)};
+  btRigidBody floor{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floor_shape)};
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> triggers;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+  explicit RawScene(const Layout& l) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.getSolverInfo().m_numIterations = 10;
-
-    btBoxShape floor_shape(btVector3(100, 0.5f, 100));
-    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floor_shape));
     floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
     floor.setFriction(0.6f);
     dynamics.addRigidBody(&floor);
-
-    std::vector<std::unique_ptr<btBoxShape>> trigger_shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> triggers;
     for (const btVector3& p : l.triggers) {
-      trigger_shapes.push_back(std::make_unique<btBoxShape>(btVector3(1.5f, 1.5f, 1.5f)));
+      shapes.push_back(std::make_unique<btBoxShape>(btVector3(1.5f, 1.5f, 1.5f)));
       auto t = std::make_unique<btCollisionObject>();
-      t->setCollisionShape(trigger_shapes.back().get());
+      t->setCollisionShape(shapes.back().get());
       t->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
       t->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
@@ -155,9 +145,6 @@ void BM_RawBullet(benchmark::State& state) {
       dynamics.addCollisionObject(t.get());
       triggers.push_back(std::move(t));
     }
-
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (const btVector3& p : l.boxes) {
       shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
       btVector3 inertia;
@@ -170,17 +157,52 @@ void BM_RawBullet(benchmark::State& state) {
       dynamics.addRigidBody(b.get());
       bodies.push_back(std::move(b));
     }
-    for (int i = 0; i < warm_up_steps(state); ++i) dynamics.stepSimulation(kStep, 0);
-    const AllocationCount before;
-    for (auto _ : state) dynamics.stepSimulation(kStep, 0);
-    report(state, before);
-
+  }
+  ~RawScene() {
     for (auto& b : bodies) dynamics.removeRigidBody(b.get());
     for (auto& t : triggers) dynamics.removeCollisionObject(t.get());
     dynamics.removeRigidBody(&floor);
   }
-  gContactStartedCallback = started;
-  gContactEndedCallback = ended;
+  void step() { dynamics.stepSimulation(kStep, 0); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Both worlds live in this process at once and are stepped by turns, each step timed: a machine
+// that slows down slows both alike, and the ratio is read within one run.
+void BM_LayerAgainstRawBullet(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  const Layout l = layout(static_cast<int>(state.range(0)));
+  LayerScene layer(l);
+  RawScene raw(l);
+  for (int i = 0; i < warm_up_steps(state); ++i) {
+    layer.step();
+    raw.step();
+  }
+  double ours = 0.0;
+  double theirs = 0.0;
+  uint64_t layer_news = 0;
+  uint64_t layer_bullet = 0;
+  for (auto _ : state) {
+    const AllocationCount before;
+    Clock::time_point start = Clock::now();
+    layer.step();
+    const double step = std::chrono::duration<double>(Clock::now() - start).count();
+    const AllocationCount after;
+    layer_news += after.news - before.news;
+    layer_bullet += after.bullet - before.bullet;
+    ours += step;
+    state.SetIterationTime(step);
+    start = Clock::now();
+    raw.step();
+    theirs += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["layer_us"] = ours * 1e6 / n;
+  state.counters["raw_us"] = theirs * 1e6 / n;
+  state.counters["ratio_to_raw"] = theirs > 0.0 ? ours / theirs : 0.0;
+  state.counters["new_per_step"] = static_cast<double>(layer_news) / n;
+  state.counters["bullet_allocs_per_step"] = static_cast<double>(layer_bullet) / n;
 }
 
 }  // namespace
@@ -191,7 +213,6 @@ void scenes(benchmark::internal::Benchmark* b) {
   b->Args({100, 0})->Args({100, 1})->Args({1000, 0})->Args({1000, 1});
   b->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_RawBullet)->Apply(scenes);
-BENCHMARK(BM_Layer)->Apply(scenes);
+BENCHMARK(BM_LayerAgainstRawBullet)->Apply(scenes)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "game/level/camera_trns_game_start.h"
 #include "game/level/camera_trns_task_view.h"
 #include "game/level/gameplay.h"
+#include "game/level/level_goal.h"
 #include "game/npc/animal_attack.h"
 #include "game/npc/man_interaction.h"
 #include "game/player/character_animation.h"
@@ -21,6 +22,7 @@ namespace game {
 
 void register_game_components(engine::Registry& registry) {
   registry.add<gameplay>("gameplay");
+  registry.add<LevelGoal>("LevelGoal");
   registry.add<Camera_trns_game_start>("Camera_trns_game_start");
   registry.add<Camera_trns_task_view>("Camera_trns_task_view");
   registry.add<player_interact>("player_interact");

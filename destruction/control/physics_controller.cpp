@@ -6,6 +6,7 @@
 #include "destruction/control/explosion_sphere_controller.h"
 #include "destruction/pieces/physics_controller_dl0.h"
 #include "destruction/pieces/physics_controller_master.h"
+#include "engine/audio/audio_service.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -57,6 +58,9 @@ void PhysicsController::OnLoad() {
   _ExplosionSpheres.reserve(8);
   for (int i = 0; i < 4; ++i) CreateExplosionSphere();
   MakeEffectPool();
+  // The world makes its sound service on first use: at load, not at the first break.
+  const bool sounds = playDL0BreakSound || playDL1BreakSound || playDL2BreakSound;
+  if ((sounds && !breakSounds.empty()) || explosionSound) world().service<engine::AudioService>();
 }
 
 void PhysicsController::OnFrame() {

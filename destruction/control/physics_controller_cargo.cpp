@@ -1,6 +1,8 @@
 #include "destruction/control/physics_controller_cargo.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "destruction/control/build_ahead.h"
 #include "destruction/pieces/physics_controller_dl0_cargo.h"
@@ -52,10 +54,11 @@ void PhysicsController_Cargo::StackCargo(engine::Object& child, int randomSeed) 
     cargo->set_active(false);
     return;
   }
-  // A generator of the prop's own: the draw must not reseed the game's shared one, which would
-  // make every later random draw of the game follow the clock.
-  const double seed = std::floor(world().time().real_time * 1000.0 * randomSeed);
-  engine::Random draw(static_cast<uint64_t>(static_cast<int64_t>(seed)));
+  // A generator of the prop's own, seeded from the run's seed and the prop: the same run draws
+  // the same cargo, two props draw apart, and the game's shared generator is not disturbed.
+  // (Seeded from the clock times the piece's index, every prop's first piece drew with seed 0:
+  // every barrel released the same cargo, whatever the run's seed.)
+  engine::Random draw(PropSeed() + static_cast<uint64_t>(randomSeed));
   const int k = draw.range(0, static_cast<int>(cargoObjects.size()));
   if (!cargoObjects[static_cast<size_t>(k)]) {
     engine::log_line(
@@ -73,6 +76,23 @@ void PhysicsController_Cargo::StackCargo(engine::Object& child, int randomSeed) 
   if (auto* body = cargo->get_component<engine::RigidBody>()) {
     if (childBody) childBody->set_mass(childBody->mass + body->mass);
   }
+}
+
+uint64_t PhysicsController_Cargo::PropSeed() const {
+  // The shared generator's next draw, read from a copy: where the run stands, left as it is.
+  engine::Random run = world().random();
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ run.next_u32();
+  auto mix = [&h](uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+  };
+  for (const char c : object().name()) mix(static_cast<unsigned char>(c));
+  const engine::Vec3 p = object().position();
+  mix(std::bit_cast<uint32_t>(p.x));
+  mix(std::bit_cast<uint32_t>(p.y));
+  mix(std::bit_cast<uint32_t>(p.z));
+  return h;
 }
 
 void PhysicsController_Cargo::PushCargo(engine::Object& x, int stackNumber) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "destruction/control/physics_controller.h"
 
 namespace destruction {
@@ -14,6 +16,8 @@ class PhysicsController_Cargo : public PhysicsController {
  protected:
   void SetProperties() override;
   void StackCargo(engine::Object& child, int randomSeed);
+  // The seed of this prop's cargo draw: the run's seed and the prop (its name and place).
+  uint64_t PropSeed() const;
 
  public:
   void PushCargo(engine::Object& x, int stackNumber);

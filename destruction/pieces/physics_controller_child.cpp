@@ -32,6 +32,10 @@ void PhysicsController_Child::describe(engine::TypeBuilder<PhysicsController_Chi
                    {"nullCollider", nullCollider}})
       .field("boxCol", &PhysicsController_Child::boxCol)
       .field("sphereCol", &PhysicsController_Child::sphereCol)
+      .field("settleDrag", &PhysicsController_Child::settleDrag)
+      .field("settleAngularDrag", &PhysicsController_Child::settleAngularDrag)
+      .field("sleepVelocity", &PhysicsController_Child::sleepVelocity)
+      .field("sleepAngularVelocity", &PhysicsController_Child::sleepAngularVelocity)
       .op("breakObject", static_cast<void (PhysicsController_Child::*)(bool)>(
                              &PhysicsController_Child::breakObject))
       .op("explodeObject", &PhysicsController_Child::explodeObject)
@@ -43,6 +47,16 @@ void PhysicsController_Child::describe(engine::TypeBuilder<PhysicsController_Chi
 }
 
 // --- lifecycle -------------------------------------------------------------------------------
+
+void PhysicsController_Child::OnLoad() {
+  Brix_Physics::OnLoad();
+  if (engine::RigidBody* body = object().get_component<engine::RigidBody>()) {
+    body->drag = settleDrag;
+    body->angular_drag = settleAngularDrag;
+    body->sleep_threshold = sleepVelocity;
+    body->angular_sleep_threshold = sleepAngularVelocity;
+  }
+}
 
 void PhysicsController_Child::OnBegin() {
   Brix_Main::OnBegin();

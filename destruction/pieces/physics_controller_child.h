@@ -31,6 +31,18 @@ class PhysicsController_Child : public Brix_Physics {
   engine::Handle<engine::BoxCollider> boxCol;
   engine::Handle<engine::SphereCollider> sphereCol;
 
+  // How a loose piece comes to rest, given to its rigid body when the piece loads (a template
+  // may set its own). Chosen by destruction_bench (time from the last break until every piece
+  // sleeps, 1 and 5 barrels, 10 s wait): with Bullet's thresholds (0.8 m/s, 1 rad/s) and the
+  // body defaults (drag 0, angular drag 0.05) no heap slept at all, small wedges rocking on
+  // each other kept their island awake; angular drag 3 alone slept one barrel in 5.0 to 5.2 s
+  // but not five; this set slept both (6.8 s and 8.3 s on pieces that still overlap), where
+  // angular drag 6, or thresholds of 0.6 m/s and 2 rad/s, did not.
+  float settleDrag = 0.0f;            // per second
+  float settleAngularDrag = 3.0f;     // per second
+  float sleepVelocity = 1.0f;         // metres per second
+  float sleepAngularVelocity = 2.0f;  // radians per second
+
  private:
   // The collider's own full size, remembered by the group that shrinks it: growth ends there.
   bool _hasGrowthTarget = false;
@@ -51,6 +63,10 @@ class PhysicsController_Child : public Brix_Physics {
   BreakState _breakState;
 
   // --- lifecycle ---------------------------------------------------------------------------
+ public:
+  void OnLoad() override;
+
+ protected:
   void OnBegin() override;
   void SetMaterials() override;
   virtual void OnFrame() override;

@@ -17,6 +17,7 @@ constexpr float kEndSlack = 1e-4f;
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
   t.field("clip", &AudioSource::clip)
       .field("volume", &AudioSource::volume)
+      .range(0, 1)
       .field("loop", &AudioSource::loop)
       .field("play_on_enable", &AudioSource::play_on_enable)
       .op("play", &AudioSource::play)

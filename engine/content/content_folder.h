@@ -23,4 +23,9 @@ struct ContentFolder {
 // physics_materials.json (each optional) from the folder `assets` is rooted at.
 bool read_content_folder(const Assets& assets, ContentFolder& out, std::string& error);
 
+// The same, going on past faults: every fault found is added to `errors`, and `out` holds the
+// entries that were sound (so that the scenes can still be checked against them).
+void check_content_folder(const Assets& assets, ContentFolder& out,
+                          std::vector<std::string>& errors);
+
 }  // namespace engine::content

@@ -236,6 +236,9 @@ bool kind_from_json(World& world, const FieldInfo& field, FieldKind kind, const 
         return expected(error, label,
                         j.is_number_integer() ? "an integer that fits 32 bits" : "an integer", j);
       }
+      if (field.range && !field.range->contains(i)) {
+        return expected(error, label, "an integer " + field.range->describe(), j);
+      }
       out = Value::of_int(i);
       return true;
     }
@@ -243,6 +246,9 @@ bool kind_from_json(World& world, const FieldInfo& field, FieldKind kind, const 
       float f = 0.0f;
       if (!float_from_json(j, f)) {
         return expected(error, label, j.is_number() ? "a number in float range" : "a number", j);
+      }
+      if (field.range && !field.range->contains(j.get<double>())) {
+        return expected(error, label, "a number " + field.range->describe(), j);
       }
       out = Value::of_float(j.get<double>());
       return true;
@@ -254,12 +260,19 @@ bool kind_from_json(World& world, const FieldInfo& field, FieldKind kind, const 
     case FieldKind::Vec3: {
       Vec3 v;
       if (!vec3_from_json(j, v)) return expected(error, label, "[x, y, z]", j);
+      if (field.range && !in_range(v, *field.range)) {
+        return expected(error, label, "[x, y, z] with each " + field.range->describe(), j);
+      }
       out = Value::of_vec3(v);
       return true;
     }
     case FieldKind::Quat: {
       Vec3 v;
       if (!vec3_from_json(j, v)) return expected(error, label, "[x, y, z] in degrees", j);
+      if (field.range && !in_range(v, *field.range)) {
+        return expected(error, label, "[x, y, z] in degrees with each " + field.range->describe(),
+                        j);
+      }
       out = Value::of_quat(quat_from_euler(v));
       return true;
     }
@@ -312,6 +325,10 @@ bool field_refers_to_objects(const FieldInfo& field) {
 bool field_value_from_json(World& world, const FieldInfo& field, const json& j,
                            const ObjectScope* objects, const std::string& label, Value& out,
                            std::string& error) {
+  if (field.optional && j.is_null()) {
+    out = Value::none();
+    return true;
+  }
   if (field.kind != FieldKind::List) {
     return kind_from_json(world, field, field.kind, j, objects, label, out, error);
   }
@@ -347,6 +364,10 @@ bool int32_from_json(const json& j, int& out) {
   if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
   out = static_cast<int>(i);
   return true;
+}
+
+bool in_range(const Vec3& v, const FieldRange& range) {
+  return range.contains(v.x) && range.contains(v.y) && range.contains(v.z);
 }
 
 bool vec3_from_json(const json& j, Vec3& out) {

@@ -29,6 +29,8 @@ bool field_value_from_json(World& world, const FieldInfo& field, const nlohmann:
 
 // [x, y, z] with each number in float range.
 bool vec3_from_json(const nlohmann::json& j, Vec3& out);
+// Each of the three numbers within `range`.
+bool in_range(const Vec3& v, const FieldRange& range);
 // A JSON number that fits a float.
 bool float_from_json(const nlohmann::json& j, float& out);
 // A JSON integer (not 2.5, not "2") that fits 32 bits.

@@ -83,7 +83,8 @@ bool read_content_json(const Assets& assets, std::string_view relative_path, nlo
     return false;
   }
   if (!fs::is_regular_file(full, ec)) {
-    error = std::string(relative_path) + ": is not a file";
+    error = std::string(relative_path) +
+            (fs::is_directory(full, ec) ? ": is a folder, not a file" : ": is not a file");
     return false;
   }
   std::ifstream in(full, std::ios::binary);
@@ -101,6 +102,14 @@ const TemplateAsset* load_content_template(Assets& assets, std::string_view path
   malformed = false;
   std::string why;
   if (const TemplateAsset* t = assets.load_template(path, &why)) return t;
+  // A folder opens like an empty file, which the cache reports as malformed JSON.
+  std::filesystem::path full;
+  std::error_code ec;
+  std::string unused;
+  if (assets.resolve_path(path, full, unused) && std::filesystem::is_directory(full, ec)) {
+    error = in_quotes(path) + " is a folder, not a file";
+    return nullptr;
+  }
   // The cache reports a parse failure without a position; read the file again for one.
   nlohmann::json ignored;
   std::string detailed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "engine/content/field_values.h"
 #include "engine/content/json_file.h"
@@ -26,6 +27,11 @@ const std::vector<std::string_view> kInstanceKeys = {
     "scale",    "components", "children", "overrides", "persistent"};
 const std::vector<std::string_view> kOverrideKeys = {"active",   "tag",   "position",
                                                      "rotation", "scale", "components"};
+
+// An object's position and angles share the limit of every vector field; a scale of 0 or less
+// collapses or mirrors the object and its colliders, which no level means.
+const FieldRange kPlacementRange{-kCoordinateLimit, kCoordinateLimit, false};
+const FieldRange kScaleRange{0.0, std::numeric_limits<double>::infinity(), true};
 
 std::string normalised(const std::string& path) {
   return std::filesystem::path(path).lexically_normal().generic_string();
@@ -77,10 +83,10 @@ bool SceneBuilder::build_scene(const std::string& file, const json& doc) {
     }
     for (size_t i = 0; i < objects->size(); ++i) {
       const std::string slot = "objects[" + std::to_string(i) + "]";
-      if (!build_object((*objects)[i], s, outer_, slot, 0, nullptr)) return false;
+      if (!build_object((*objects)[i], s, outer_, slot, 0, nullptr) && !keep_going_) return false;
     }
   }
-  return resolve_pending(s);
+  return resolve_pending(s) && errors_.empty();
 }
 
 bool SceneBuilder::build_template(const TemplateAsset& tmpl) {
@@ -90,8 +96,12 @@ bool SceneBuilder::build_template(const TemplateAsset& tmpl) {
   s.outer = outer_;
   template_stack_ = {normalised(tmpl.path)};
   Object* root = nullptr;
-  if (!build_object(*tmpl.root, s, outer_, "the top object", 0, &root)) return false;
+  if (!build_object(*tmpl.root, s, outer_, "the top object", 0, &root) && !keep_going_) {
+    return false;
+  }
+  if (!root) return false;
   if (!resolve_pending(s)) return false;
+  if (!errors_.empty()) return false;
   if (s.persistent_root.value_or(false)) {
     if (outer_) {
       return fail(s, where_object(s, *root),
@@ -140,17 +150,19 @@ bool SceneBuilder::build_object(const json& j, Scope& s, Object* parent, const s
 
   Object& o = world_.create_object_detached(name, parent);
   note_created(s, o, parent);
+  if (out) *out = &o;
   const std::string where = where_object(s, o);
-  if (!apply_placement(s, where, j, o)) return false;
+  bool ok = apply_placement(s, where, j, o);
+  if (!ok && !keep_going_) return false;
   if (const json* p = member(j, "persistent")) {
     if (!p->is_boolean()) {
-      return fail(s, where, "persistent: expected true or false, found " + describe_json(*p));
+      ok = fail(s, where, "persistent: expected true or false, found " + describe_json(*p));
+    } else if (!set_persistent(s, o, p->get<bool>(), where, "")) {
+      ok = false;
     }
-    if (!set_persistent(s, o, p->get<bool>(), where, "")) return false;
+    if (!ok && !keep_going_) return false;
   }
-  if (!build_contents(j, s, o, where, depth)) return false;
-  if (out) *out = &o;
-  return true;
+  return build_contents(j, s, o, where, depth) && ok;
 }
 
 bool SceneBuilder::build_instance(const json& j, Scope& s, Object* parent, const std::string& slot,
@@ -195,7 +207,7 @@ bool SceneBuilder::build_instance(const json& j, Scope& s, Object* parent, const
   const TemplateAsset* tmpl = load_content_template(world_.assets(), path, why, malformed);
   if (!tmpl) {
     if (malformed) {
-      error_ = why + context(ts);
+      record(why + context(ts));
       return false;
     }
     // The cache words a missing file as `template "x" not found`.
@@ -209,45 +221,57 @@ bool SceneBuilder::build_instance(const json& j, Scope& s, Object* parent, const
   }
 
   template_stack_.push_back(key);
+  instanced_.push_back(key);
   Object* root = nullptr;
-  if (!build_object(*tmpl->root, ts, parent, "the top object", depth + 1, &root)) return false;
-  if (!resolve_pending(ts)) return false;
+  bool ok = build_object(*tmpl->root, ts, parent, "the top object", depth + 1, &root);
+  if (ok || keep_going_) ok = resolve_pending(ts) && ok;
   template_stack_.pop_back();
+  if (!root || (!ok && !keep_going_)) return false;
 
   // From here on the instance's own keys apply; they were written in `s` and resolve there.
   if (!rename.empty()) root->set_name(rename);
   if (parent == s.outer) s.tops.push_back(root);
+  if (out) *out = root;
   const std::string where = where_object(s, *root);
-  if (!apply_placement(s, where, j, *root)) return false;
+  ok = apply_placement(s, where, j, *root) && ok;
+  if (!ok && !keep_going_) return false;
   std::optional<bool> persistent = ts.persistent_root;
   std::string reason;
   if (const json* p = member(j, "persistent")) {
     if (!p->is_boolean()) {
-      return fail(s, where, "persistent: expected true or false, found " + describe_json(*p));
+      ok = fail(s, where, "persistent: expected true or false, found " + describe_json(*p));
+      if (!keep_going_) return false;
+    } else {
+      persistent = p->get<bool>();
     }
-    persistent = p->get<bool>();
   } else if (persistent.value_or(false)) {
     reason =
         " (" + path + " marks its root persistent; set \"persistent\": false on this instance)";
   }
-  if (persistent && !set_persistent(s, *root, *persistent, where, reason)) return false;
-  if (const json* overrides = member(j, "overrides")) {
-    if (!apply_overrides(*overrides, s, *root, path)) return false;
+  if (persistent && !set_persistent(s, *root, *persistent, where, reason)) {
+    ok = false;
+    if (!keep_going_) return false;
   }
-  if (!build_contents(j, s, *root, where, depth)) return false;
-  if (out) *out = root;
-  return true;
+  if (const json* overrides = member(j, "overrides")) {
+    ok = apply_overrides(*overrides, s, *root, path) && ok;
+    if (!ok && !keep_going_) return false;
+  }
+  return build_contents(j, s, *root, where, depth) && ok;
 }
 
 bool SceneBuilder::build_contents(const json& j, Scope& s, Object& o, const std::string& where,
                                   int depth) {
+  bool ok = true;
   if (const json* components = member(j, "components")) {
     if (!components->is_array()) {
       return fail(s, where, "components: expected an array, found " + describe_json(*components));
     }
     for (size_t i = 0; i < components->size(); ++i) {
       const std::string slot = where + ": components[" + std::to_string(i) + "]";
-      if (!build_component((*components)[i], s, o, slot)) return false;
+      if (!build_component((*components)[i], s, o, slot)) {
+        ok = false;
+        if (!keep_going_) return false;
+      }
     }
   }
   if (const json* children = member(j, "children")) {
@@ -256,10 +280,13 @@ bool SceneBuilder::build_contents(const json& j, Scope& s, Object& o, const std:
     }
     for (size_t i = 0; i < children->size(); ++i) {
       const std::string slot = where + ": children[" + std::to_string(i) + "]";
-      if (!build_object((*children)[i], s, &o, slot, depth + 1, nullptr)) return false;
+      if (!build_object((*children)[i], s, &o, slot, depth + 1, nullptr)) {
+        ok = false;
+        if (!keep_going_) return false;
+      }
     }
   }
-  return true;
+  return ok;
 }
 
 bool SceneBuilder::apply_overrides(const json& overrides, Scope& s, Object& root,
@@ -269,96 +296,132 @@ bool SceneBuilder::apply_overrides(const json& overrides, Scope& s, Object& root
     return fail(s, root_where,
                 "overrides: expected {\"path/inside\": {...}}, found " + describe_json(overrides));
   }
+  bool ok = true;
   for (const auto& [path, change] : overrides.items()) {
     if (is_comment_key(path)) continue;
-    Object* target = child_by_path(root, path);
-    if (!target) {
-      return fail(s, root_where,
-                  "overrides: no object " + in_quotes(path) + " in the instance of " +
-                      template_path +
-                      " (paths start below its root; \"\" is the "
-                      "root)");
+    if (!apply_override(s, root, template_path, path, change)) {
+      ok = false;
+      if (!keep_going_) return false;
     }
-    const std::string where = where_object(s, *target);
-    if (!change.is_object()) {
-      return fail(s, where, "override: expected an object, found " + describe_json(change));
-    }
-    if (!check_keys(s, where, change, kOverrideKeys, "override")) return false;
-    if (!apply_placement(s, where, change, *target)) return false;
-    const json* components = member(change, "components");
-    if (!components) continue;
-    if (!components->is_object()) {
-      return fail(s, where,
-                  "override: components: expected {\"Type\": {\"field\": value}}, found " +
-                      describe_json(*components));
-    }
-    for (const auto& [type_name, fields] : components->items()) {
-      if (is_comment_key(type_name)) continue;
-      const TypeInfo* type = world_.registry().find(type_name);
-      if (!type) return fail(s, where, "override: unknown component type " + in_quotes(type_name));
-      Component* c = nullptr;
+  }
+  return ok;
+}
+
+bool SceneBuilder::apply_override(Scope& s, Object& root, const std::string& template_path,
+                                  const std::string& path, const json& change) {
+  Object* target = child_by_path(root, path);
+  if (!target) {
+    return fail(s, where_object(s, root),
+                "overrides: no object " + in_quotes(path) + " in the instance of " + template_path +
+                    " (paths start below its root; \"\" is the root)");
+  }
+  const std::string where = where_object(s, *target);
+  if (!change.is_object()) {
+    return fail(s, where, "override: expected an object, found " + describe_json(change));
+  }
+  if (!check_keys(s, where, change, kOverrideKeys, "override")) return false;
+  bool ok = apply_placement(s, where, change, *target);
+  if (!ok && !keep_going_) return false;
+  const json* components = member(change, "components");
+  if (!components) return ok;
+  if (!components->is_object()) {
+    return fail(s, where,
+                "override: components: expected {\"Type\": {\"field\": value}}, found " +
+                    describe_json(*components));
+  }
+  for (const auto& [type_name, fields] : components->items()) {
+    if (is_comment_key(type_name)) continue;
+    const TypeInfo* type = world_.registry().find(type_name);
+    Component* c = nullptr;
+    if (type) {
       for (const auto& existing : target->components()) {
         if (existing->type() == type) {
           c = existing.get();
           break;
         }
       }
-      if (!c) {
-        return fail(s, where,
-                    "override: the object has no " + type_name + " component to override");
-      }
-      if (!fields.is_object()) {
-        return fail(s, where,
-                    "override: " + type_name + ": expected {\"field\": value}, found " +
-                        describe_json(fields));
-      }
+    }
+    if (!type) {
+      ok = fail(s, where, "override: unknown component type " + in_quotes(type_name));
+    } else if (!c) {
+      ok = fail(s, where, "override: the object has no " + type_name + " component to override");
+    } else if (!fields.is_object()) {
+      ok = fail(s, where,
+                "override: " + type_name + ": expected {\"field\": value}, found " +
+                    describe_json(fields));
+    } else {
       for (const auto& [key, value] : fields.items()) {
         if (is_comment_key(key)) continue;
-        if (!set_component_key(s, *target, *c, *type, key, value)) return false;
+        if (!set_component_key(s, *target, *c, *type, key, value)) {
+          ok = false;
+          if (!keep_going_) return false;
+        }
       }
     }
+    if (!ok && !keep_going_) return false;
   }
-  return true;
+  return ok;
 }
 
 bool SceneBuilder::apply_placement(const Scope& s, const std::string& where, const json& j,
                                    Object& o) {
+  bool ok = true;
   if (const json* tag = member(j, "tag")) {
-    if (!tag->is_string())
-      return fail(s, where, "tag: expected a string, found " + describe_json(*tag));
-    o.set_tag(tag->get<std::string>());
+    if (!tag->is_string()) {
+      ok = fail(s, where, "tag: expected a string, found " + describe_json(*tag));
+    } else {
+      o.set_tag(tag->get<std::string>());
+    }
   }
   if (const json* active = member(j, "active")) {
     if (!active->is_boolean()) {
-      return fail(s, where, "active: expected true or false, found " + describe_json(*active));
+      ok = fail(s, where, "active: expected true or false, found " + describe_json(*active));
+    } else {
+      o.set_active(active->get<bool>());
     }
-    o.set_active(active->get<bool>());
   }
   Vec3 v;
   if (const json* position = member(j, "position")) {
     if (!vec3_from_json(*position, v)) {
-      return fail(s, where, "position: expected [x, y, z], found " + describe_json(*position));
+      ok = fail(s, where, "position: expected [x, y, z], found " + describe_json(*position));
+    } else if (!in_range(v, kPlacementRange)) {
+      ok = fail(s, where,
+                "position: expected [x, y, z] with each " + kPlacementRange.describe() +
+                    ", found " + describe_json(*position));
+    } else {
+      o.set_local_position(v);
     }
-    o.set_local_position(v);
   }
   if (const json* rotation = member(j, "rotation")) {
     if (!vec3_from_json(*rotation, v)) {
-      return fail(s, where,
-                  "rotation: expected [x, y, z] in degrees, found " + describe_json(*rotation));
+      ok = fail(s, where,
+                "rotation: expected [x, y, z] in degrees, found " + describe_json(*rotation));
+    } else if (!in_range(v, kPlacementRange)) {
+      ok = fail(s, where,
+                "rotation: expected [x, y, z] in degrees with each " + kPlacementRange.describe() +
+                    ", found " + describe_json(*rotation));
+    } else {
+      o.set_local_rotation(quat_from_euler(v));
     }
-    o.set_local_rotation(quat_from_euler(v));
   }
   if (const json* scale = member(j, "scale")) {
     float uniform = 0.0f;
+    bool read = true;
     if (float_from_json(*scale, uniform)) {
       v = Vec3(uniform);
     } else if (!vec3_from_json(*scale, v)) {
-      return fail(s, where,
-                  "scale: expected [x, y, z] or a number, found " + describe_json(*scale));
+      read = false;
+      ok = fail(s, where, "scale: expected [x, y, z] or a number, found " + describe_json(*scale));
     }
-    o.set_local_scale(v);
+    if (read && !in_range(v, kScaleRange)) {
+      read = false;
+      ok = fail(s, where,
+                "scale: expected [x, y, z] or a number, each " + kScaleRange.describe() +
+                    ", found " + describe_json(*scale));
+    }
+    if (read) o.set_local_scale(v);
   }
-  return true;
+  return ok;
 }
 
 bool SceneBuilder::set_persistent(Scope& s, Object& o, bool persistent, const std::string& where,
@@ -422,11 +485,15 @@ bool SceneBuilder::build_component(const json& j, Scope& s, Object& o, const std
     return fail(s, where_object(s, o),
                 "component type " + in_quotes(type_name) + " cannot be made from content");
   }
+  bool ok = true;
   for (const auto& [key, value] : j.items()) {
     if (key == "type" || is_comment_key(key)) continue;
-    if (!set_component_key(s, o, *c, *type, key, value)) return false;
+    if (!set_component_key(s, o, *c, *type, key, value)) {
+      ok = false;
+      if (!keep_going_) return false;
+    }
   }
-  return true;
+  return ok;
 }
 
 bool SceneBuilder::set_component_key(Scope& s, Object& o, Component& c, const TypeInfo& type,
@@ -463,20 +530,32 @@ bool SceneBuilder::set_component_key(Scope& s, Object& o, Component& c, const Ty
 
 bool SceneBuilder::resolve_pending(Scope& s) {
   const ObjectScope objects(s.tops);
+  bool ok = true;
   for (const PendingField& p : s.pending) {
     const std::string label = p.component->type()->name + "." + p.field->name;
     Value v;
     std::string why;
     if (!field_value_from_json(world_, *p.field, *p.value, &objects, label, v, why)) {
-      return fail(s, where_object(s, p.component->object()), why);
+      ok = fail(s, where_object(s, p.component->object()), why);
+      if (!keep_going_) return false;
+      continue;
     }
     assign(*p.field, *p.component, std::move(v));
   }
   s.pending.clear();
-  return true;
+  return ok;
 }
 
 void SceneBuilder::assign(const FieldInfo& field, Component& c, Value value) {
+  if (field.asset_kind == AssetKind::Template) {
+    auto note = [&](const Value& v) {
+      if (v.kind == Value::Kind::Asset && v.asset) {
+        named_templates_.push_back(static_cast<const TemplateAsset*>(v.asset));
+      }
+    };
+    note(value);
+    for (const Value& element : value.list) note(element);
+  }
   // A class-wide value changes the whole program, so it waits until the build has succeeded.
   if (field.is_static) {
     static_values_.emplace_back(&field, std::move(value));
@@ -505,8 +584,13 @@ bool SceneBuilder::check_keys(const Scope& s, const std::string& where, const js
 }
 
 bool SceneBuilder::fail(const Scope& s, const std::string& where, const std::string& what) {
-  error_ = s.file + ": " + (where.empty() ? "" : where + ": ") + what + context(s);
+  record(s.file + ": " + (where.empty() ? "" : where + ": ") + what + context(s));
   return false;
+}
+
+void SceneBuilder::record(std::string message) {
+  if (errors_.empty()) error_ = message;
+  errors_.push_back(std::move(message));
 }
 
 std::string SceneBuilder::path_in(const Scope& s, const Object& o) const {

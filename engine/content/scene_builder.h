@@ -36,9 +36,19 @@ class SceneBuilder {
   // After a build that failed: deletes every object it made.
   void discard();
 
+  // Goes on past a fault to find every fault of the file, as the up-front content check does;
+  // a load stops at the first. Either way nothing of a failed build may be committed.
+  void keep_going() { keep_going_ = true; }
+
   // The top objects in file order (a template build has exactly one).
   const std::vector<Object*>& roots() const { return roots_; }
+  // The first fault, and every fault found (one line each).
   const std::string& error() const { return error_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+  // Normalised paths of the templates built as instances, and the templates that fields name
+  // (to be made later by code): what a check of this build has already seen and has still to see.
+  const std::vector<std::string>& instanced_templates() const { return instanced_; }
+  const std::vector<const TemplateAsset*>& named_templates() const { return named_templates_; }
 
  private:
   // A field whose value names objects, set once every object of its file exists.
@@ -69,6 +79,8 @@ class SceneBuilder {
   bool build_component(const nlohmann::json& j, Scope& s, Object& o, const std::string& slot);
   bool apply_overrides(const nlohmann::json& overrides, Scope& s, Object& root,
                        const std::string& template_path);
+  bool apply_override(Scope& s, Object& root, const std::string& template_path,
+                      const std::string& path, const nlohmann::json& change);
   bool set_component_key(Scope& s, Object& o, Component& c, const TypeInfo& type,
                          const std::string& key, const nlohmann::json& value);
   bool apply_placement(const Scope& s, const std::string& where, const nlohmann::json& j,
@@ -84,6 +96,7 @@ class SceneBuilder {
   void note_created(Scope& s, Object& o, Object* parent);
 
   bool fail(const Scope& s, const std::string& where, const std::string& what);
+  void record(std::string message);
   std::string path_in(const Scope& s, const Object& o) const;
   std::string where_object(const Scope& s, const Object& o) const;
   static std::string context(const Scope& s);
@@ -94,7 +107,11 @@ class SceneBuilder {
   std::vector<Object*> persistent_;
   std::vector<std::pair<const FieldInfo*, Value>> static_values_;
   std::vector<std::string> template_stack_;  // normalised paths of the templates being built
+  std::vector<std::string> instanced_;
+  std::vector<const TemplateAsset*> named_templates_;
+  bool keep_going_ = false;
   std::string error_;
+  std::vector<std::string> errors_;
 };
 
 }  // namespace engine::content

@@ -1,9 +1,30 @@
 #include "engine/core/registry.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
 namespace engine {
+namespace {
+
+std::string bound(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", x);
+  return buf;
+}
+
+}  // namespace
+
+std::string FieldRange::describe() const {
+  const bool low = std::isfinite(min);
+  const bool high = std::isfinite(max);
+  if (low && high) return "from " + bound(min) + " to " + bound(max);
+  if (low) return (above ? "above " : "at least ") + bound(min);
+  if (high) return "at most " + bound(max);
+  return "any";
+}
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
   for (const auto& f : fields) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -46,6 +48,22 @@ struct Binding {
   Value arg;  // Kind::None when the operation takes no argument
 };
 
+// The numbers the loader accepts for a field: the value of a number, or each of the three of a
+// vector. The same table prints the component reference (ratgame --describe).
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool above = false;  // min itself is refused: "above 0"
+
+  bool contains(double x) const { return (above ? x > min : x >= min) && x <= max; }
+  // "from 0 to 1", "above 0", "at least 0", "at most 10"
+  std::string describe() const;
+};
+
+// Positions, offsets and angles beyond this are a typo or a broken tool, never a level: every
+// vector and rotation field takes it unless its table says otherwise.
+inline constexpr double kCoordinateLimit = 1e6;
+
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
@@ -55,6 +73,8 @@ struct FieldInfo {
   std::function<Component*(Object&)> find_on;  // for component references
   std::vector<std::pair<std::string, int>> enum_names;
   bool is_static = false;  // a class-wide flag: one value for the whole program
+  bool optional = false;   // may be left unset (null in content): std::optional
+  std::optional<FieldRange> range;
   // `self` is the component; null for static fields.
   std::function<Value(Component*)> get;
   std::function<void(Component*, const Value&)> set;
@@ -262,6 +282,28 @@ struct ValueTraits<std::vector<E>> {
   }
 };
 
+// A value that may be absent: null in content, "nothing" to scripts.
+template <class M>
+struct ValueTraits<std::optional<M>> {
+  static constexpr FieldKind kind = ValueTraits<M>::kind;
+  static Value to(const std::optional<M>& x) { return x ? ValueTraits<M>::to(*x) : Value::none(); }
+  static bool from(const Value& v, std::optional<M>& out) {
+    if (v.kind == Value::Kind::None) {
+      out.reset();
+      return true;
+    }
+    M inner{};
+    if (!ValueTraits<M>::from(v, inner)) return false;
+    out = std::move(inner);
+    return true;
+  }
+};
+
+template <class M>
+inline constexpr bool kIsOptional = false;
+template <class M>
+inline constexpr bool kIsOptional<std::optional<M>> = true;
+
 template <class M>
 void describe_references(FieldInfo& info) {
   if constexpr (requires { ValueTraits<M>::element_kind; }) {
@@ -298,6 +340,7 @@ class TypeBuilder {
     f.set = [member](Component* self, const Value& v) {
       ValueTraits<M>::from(v, static_cast<T*>(self)->*member);
     };
+    f.optional = kIsOptional<M>;
     add_field(std::move(f));
     return *this;
   }
@@ -335,6 +378,15 @@ class TypeBuilder {
     return *this;
   }
 
+  // The range of the field registered last: content outside it is refused by the loader.
+  TypeBuilder& range(double min, double max) { return set_range({min, max, false}); }
+  TypeBuilder& at_least(double min) {
+    return set_range({min, std::numeric_limits<double>::infinity(), false});
+  }
+  TypeBuilder& above(double min) {
+    return set_range({min, std::numeric_limits<double>::infinity(), true});
+  }
+
   // An operation that bindings, delayed calls and scripts call by name.
   TypeBuilder& op(const char* name, void (T::*fn)()) {
     return add_op(name, ArgKind::None,
@@ -362,13 +414,24 @@ class TypeBuilder {
 
  private:
   void add_field(FieldInfo f) {
-    for (auto& existing : info_.fields) {
-      if (existing.name == f.name) {
-        existing = std::move(f);  // a subclass re-registering a field replaces the base's
+    if (is_coordinate(f)) f.range = FieldRange{-kCoordinateLimit, kCoordinateLimit, false};
+    for (size_t i = 0; i < info_.fields.size(); ++i) {
+      if (info_.fields[i].name == f.name) {
+        info_.fields[i] = std::move(f);  // a subclass re-registering a field replaces the base's
+        last_field_ = i;
         return;
       }
     }
     info_.fields.push_back(std::move(f));
+    last_field_ = info_.fields.size() - 1;
+  }
+  static bool is_coordinate(const FieldInfo& f) {
+    const FieldKind k = f.kind == FieldKind::List ? f.element_kind : f.kind;
+    return k == FieldKind::Vec3 || k == FieldKind::Quat;
+  }
+  TypeBuilder& set_range(FieldRange r) {
+    if (last_field_ < info_.fields.size()) info_.fields[last_field_].range = r;
+    return *this;
   }
   TypeBuilder& add_op(const char* name, ArgKind arg,
                       std::function<void(Component&, const Value&)> call) {
@@ -383,6 +446,7 @@ class TypeBuilder {
     return *this;
   }
   TypeInfo& info_;
+  size_t last_field_ = static_cast<size_t>(-1);
 };
 
 // Every component class that content, bindings, delayed calls or scripts can name. Each class

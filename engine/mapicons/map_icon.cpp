@@ -6,7 +6,11 @@
 namespace engine {
 
 void MapIcon::describe(TypeBuilder<MapIcon>& t) {
-  t.field("color", &MapIcon::color).field("size", &MapIcon::size).op("remove", &MapIcon::remove);
+  t.field("color", &MapIcon::color)
+      .range(0, 1)
+      .field("size", &MapIcon::size)
+      .above(0)
+      .op("remove", &MapIcon::remove);
 }
 
 void MapIcon::remove() {

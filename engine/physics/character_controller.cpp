@@ -17,18 +17,33 @@ constexpr int kSlideIterations = 4;
 constexpr int kRecoverIterations = 4;
 constexpr float kTiny = 1e-6f;
 
+// The body and colliders on the character's own object ride along with it (the solid box that
+// rays hit, the trigger it sees with): they are never in its way.
+bool rides_with(const btCollisionObject* o, const Object& self) {
+  const auto* actor = static_cast<const PhysicsWorld::Actor*>(o->getUserPointer());
+  if (actor == nullptr) return false;
+  if (actor->kind == PhysicsWorld::Actor::Kind::Body) {
+    return static_cast<const PhysicsWorld::BodyState*>(actor)->object == &self;
+  }
+  return static_cast<const PhysicsWorld::ColliderState*>(actor)->host == &self;
+}
+
 // The first solid thing a sweep of the capsule meets. Triggers and the capsule itself are not in
 // the way, nor a surface it moves away from or along (so that a capsule resting against a wall
 // can leave it).
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
-      : ClosestConvexResultCallback(from, to), self_(self), dir_((to - from).normalized()) {
+  SweepCallback(const btCollisionObject* self, const Object& owner, const btVector3& from,
+                const btVector3& to)
+      : ClosestConvexResultCallback(from, to),
+        self_(self),
+        owner_(owner),
+        dir_((to - from).normalized()) {
     m_collisionFilterGroup = kCharacterGroup;
     m_collisionFilterMask = kSolidGroups;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == self_ || !o->hasContactResponse()) return false;
+    if (o == self_ || !o->hasContactResponse() || rides_with(o, owner_)) return false;
     return ClosestConvexResultCallback::needsCollision(proxy);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
@@ -39,6 +54,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
   }
   const btCollisionObject* self_;
+  const Object& owner_;
   btVector3 dir_;
 };
 
@@ -62,16 +78,21 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 
 class Mover {
  public:
-  Mover(btCollisionWorld& world, btGhostObject& ghost, const btConvexShape& shape, float skin,
-        float floor_y)
-      : world_(world), ghost_(ghost), shape_(shape), skin_(skin), floor_y_(floor_y) {}
+  Mover(btCollisionWorld& world, btGhostObject& ghost, const Object& owner,
+        const btConvexShape& shape, float skin, float floor_y)
+      : world_(world),
+        ghost_(ghost),
+        owner_(owner),
+        shape_(shape),
+        skin_(skin),
+        floor_y_(floor_y) {}
 
   // How far along `delta` from `pos` the capsule gets (0..1), and the normal of what stops it.
   float sweep(const btVector3& pos, const btVector3& delta, btVector3& normal) const {
     if (delta.length2() < kTiny * kTiny) return 1.0f;
     const btTransform from(btQuaternion::getIdentity(), pos);
     const btTransform to(btQuaternion::getIdentity(), pos + delta);
-    SweepCallback cb(&ghost_, pos, pos + delta);
+    SweepCallback cb(&ghost_, owner_, pos, pos + delta);
     world_.convexSweepTest(&shape_, from, to, cb, 0.0f);
     if (!cb.hasHit()) return 1.0f;
     normal = cb.m_hitNormalWorld.safeNormalize();
@@ -116,7 +137,7 @@ class Mover {
       btVector3 push(0, 0, 0);
       for (int i = 0; i < ghost_.getNumOverlappingObjects(); ++i) {
         btCollisionObject* other = ghost_.getOverlappingObject(i);
-        if (!other->hasContactResponse()) continue;
+        if (!other->hasContactResponse() || rides_with(other, owner_)) continue;
         PenetrationCallback cb(&ghost_);
         world_.contactPairTest(&ghost_, other, cb);
         if (cb.depth_ > 1e-4f) push += cb.push_ * cb.depth_;
@@ -131,6 +152,7 @@ class Mover {
  private:
   btCollisionWorld& world_;
   btGhostObject& ghost_;
+  const Object& owner_;
   const btConvexShape& shape_;
   float skin_;
   float floor_y_;
@@ -140,7 +162,9 @@ class Mover {
 
 void CharacterController::describe(TypeBuilder<CharacterController>& t) {
   t.field("height", &CharacterController::height)
+      .above(0)
       .field("radius", &CharacterController::radius)
+      .above(0)
       .field("step_offset", &CharacterController::step_offset)
       .field("slope_limit", &CharacterController::slope_limit)
       .field("skin_width", &CharacterController::skin_width)
@@ -174,10 +198,13 @@ uint8_t CharacterController::move(const Vec3& displacement) {
   const auto& shape = static_cast<const btConvexShape&>(*s->shape);
   // A move of its object by code since the capsule last moved counts from where it put it.
   physics.sync_character(*s);
+  // The ghost's list of what it overlaps must not hold what was set aside since the last step.
+  physics.settle_pairs();
   const float limit = std::clamp(finite(slope_limit) ? slope_limit : 45.0f, 0.0f, 90.0f);
   const float skin = std::max(finite(skin_width) ? skin_width : 0.0f, 0.001f);
   const float step = std::max(finite(step_offset) ? step_offset : 0.0f, 0.0f);
-  Mover mover(physics.bullet(), ghost, shape, skin, std::cos(limit * 3.14159265f / 180.0f));
+  Mover mover(physics.bullet(), ghost, object(), shape, skin,
+              std::cos(limit * 3.14159265f / 180.0f));
 
   btVector3 pos = ghost.getWorldTransform().getOrigin();
   const btVector3 start = pos;

@@ -12,7 +12,9 @@ using physics_detail::same_bits;
 void Collider::describe(TypeBuilder<Collider>& t) {
   t.field("is_trigger", &Collider::is_trigger)
       .field("friction", &Collider::friction)
-      .field("bounciness", &Collider::bounciness);
+      .at_least(0)
+      .field("bounciness", &Collider::bounciness)
+      .range(0, 1);
 }
 
 void Collider::OnEnable() {
@@ -34,7 +36,7 @@ RigidBody* Collider::attached_rigid_body() const {
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-  t.field("size", &BoxCollider::size).field("center", &BoxCollider::center);
+  t.field("size", &BoxCollider::size).above(0).field("center", &BoxCollider::center);
 }
 
 void BoxCollider::describe_shape(ShapeDesc& out) const {
@@ -49,7 +51,7 @@ bool BoxCollider::shape_matches(const ShapeDesc& built) const {
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
-  t.field("radius", &SphereCollider::radius).field("center", &SphereCollider::center);
+  t.field("radius", &SphereCollider::radius).above(0).field("center", &SphereCollider::center);
 }
 
 void SphereCollider::describe_shape(ShapeDesc& out) const {

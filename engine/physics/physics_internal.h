@@ -105,11 +105,14 @@ struct BodySettings {
   float mass = 0.0f;
   float drag = 0.0f;
   float angular_drag = 0.0f;
+  float sleep = 0.0f;
+  float angular_sleep = 0.0f;
   bool use_gravity = false;
   bool kinematic = false;
   bool same_as(const BodySettings& o) const {
     return same_bits(mass, o.mass) && same_bits(drag, o.drag) &&
-           same_bits(angular_drag, o.angular_drag) && use_gravity == o.use_gravity &&
+           same_bits(angular_drag, o.angular_drag) && same_bits(sleep, o.sleep) &&
+           same_bits(angular_sleep, o.angular_sleep) && use_gravity == o.use_gravity &&
            kinematic == o.kinematic;
   }
 };
@@ -135,10 +138,12 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   physics_detail::BodySettings seen;
   bool in_world = false;
   bool parked = false;  // out of the world, its broadphase proxy kept for when it comes back
+  btDbvtNode* spare = nullptr;  // the tree node parking freed, for when it comes back
   bool has_target_position = false;
   bool has_target_rotation = false;
   bool kinematic = false;
   BodyState* parent_body = nullptr;
+  int nested_children = 0;  // bodies whose parent_body this is
   std::unique_ptr<btRigidBody> body;
   uint64_t written_step = 0;
   uint64_t reported_step = 0;  // the last step Bullet reported it awake
@@ -163,6 +168,8 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   float mass = 1.0f;
   float drag = 0.0f;
   float angular_drag = 0.0f;
+  float sleep = 0.8f;
+  float angular_sleep = 1.0f;
   Vec3 scale{1.0f};
 
   // Bullet tells the motion state of every awake dynamic body at the end of each step: that is
@@ -201,6 +208,8 @@ struct alignas(64) PhysicsWorld::ColliderState : Actor {
   uint64_t serial = 0;
   bool dirty = false;
   bool in_world = false;
+  bool parked = false;  // its own object set aside, proxy kept
+  btDbvtNode* spare = nullptr;
   bool built_convex = false;
   bool has_shape = false;
   bool has_refused = false;

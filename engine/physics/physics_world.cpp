@@ -12,8 +12,10 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/bullet_hooks.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/parking.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
@@ -55,33 +57,6 @@ bool is_dynamic(const PhysicsWorld::Actor& a) {
   return a.kind == Kind::Body && !static_cast<const PhysicsWorld::BodyState&>(a).kinematic;
 }
 
-// Bullet reports manifolds through process-wide hooks; each collision object names its world.
-void route_manifold(btPersistentManifold* m, bool started) {
-  auto* a = static_cast<PhysicsWorld::Actor*>(m->getBody0()->getUserPointer());
-  auto* b = static_cast<PhysicsWorld::Actor*>(m->getBody1()->getUserPointer());
-  if (!a || !b || !a->world || a->world != b->world) return;
-  if (started) {
-    a->world->manifold_started(m, *a, *b);
-  } else {
-    a->world->manifold_ended(m, *a, *b);
-  }
-}
-void on_manifold_started(btPersistentManifold* const& m) {
-  route_manifold(m, true);
-}
-void on_manifold_ended(btPersistentManifold* const& m) {
-  route_manifold(m, false);
-}
-
-// Players expect a bouncy ball to bounce on a plain floor: materials combine by their average,
-// not by Bullet's product.
-btScalar combined_friction(const btCollisionObject* a, const btCollisionObject* b) {
-  return 0.5f * (a->getFriction() + b->getFriction());
-}
-btScalar combined_restitution(const btCollisionObject* a, const btCollisionObject* b) {
-  return 0.5f * (a->getRestitution() + b->getRestitution());
-}
-
 // Keeps a body's own parts (its triggers, its compound) from pairing with each other.
 struct OwnerFilter : btOverlapFilterCallback {
   static const void* owner_key(const btBroadphaseProxy* p) {
@@ -91,9 +66,26 @@ struct OwnerFilter : btOverlapFilterCallback {
     if (a->kind == Kind::Body) return static_cast<const PhysicsWorld::BodyState*>(a);
     return static_cast<const PhysicsWorld::ColliderState*>(a)->owner;
   }
+  static const PhysicsWorld::Actor* actor_of(const btBroadphaseProxy* p) {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return static_cast<const PhysicsWorld::Actor*>(o->getUserPointer());
+  }
+  static const Object* host_of(const PhysicsWorld::Actor& a) {
+    if (a.kind == Kind::Body) return static_cast<const PhysicsWorld::BodyState&>(a).object;
+    return static_cast<const PhysicsWorld::ColliderState&>(a).host;
+  }
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
+      return false;
+    }
+    // A character and what rides on its own object (its solid box, the trigger it sees with)
+    // never meet: the capsule stands inside them, and Bullet would work out that overlap anew
+    // at every step.
+    const PhysicsWorld::Actor* a0 = actor_of(p0);
+    const PhysicsWorld::Actor* a1 = actor_of(p1);
+    if (a0 && a1 && (a0->kind == Kind::Character || a1->kind == Kind::Character) &&
+        host_of(*a0) == host_of(*a1)) {
       return false;
     }
     const void* k0 = owner_key(p0);
@@ -128,67 +120,6 @@ const btManifoldPoint* first_inside(const btPersistentManifold& m) {
   }
   return nullptr;
 }
-
-// A dynamics world that can set a body aside while its object is out of the scene: out of the
-// simulation, of pairs and of every query, but with its broadphase proxy (and the tree leaf
-// under it) kept. Bullet frees both on every removal and makes them again on every add, and
-// pooled pieces leave and come back by the thousand in a frame.
-class ParkingWorld final : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-  // What removeRigidBody does, short of destroying the proxy: the pairs go now (their manifolds
-  // back to the pool, ended contacts reported), and with no group and no mask nothing pairs
-  // with the proxy, no ray or sweep sees it, and no step updates its bounds.
-  void park(btRigidBody& body) {
-    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
-    getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-        proxy, getDispatcher());
-    proxy->m_collisionFilterGroup = 0;
-    proxy->m_collisionFilterMask = 0;
-    m_nonStaticRigidBodies.remove(&body);
-    const int i = body.getWorldArrayIndex();
-    if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == &body) {
-      m_collisionObjects.swap(i, m_collisionObjects.size() - 1);
-      m_collisionObjects.pop_back();
-      if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
-    } else {
-      m_collisionObjects.remove(&body);
-    }
-    body.setWorldArrayIndex(-1);
-  }
-
-  // What addRigidBody does, on the proxy kept. The body's placement and shape are set first.
-  void unpark(btRigidBody& body, int group, int mask, btNodeStack& stack) {
-    body.setWorldArrayIndex(m_collisionObjects.size());
-    m_collisionObjects.push_back(&body);
-    if (!body.isStaticObject()) m_nonStaticRigidBodies.push_back(&body);
-    if (!body.isStaticOrKinematicObject() && !(body.getFlags() & BT_DISABLE_WORLD_GRAVITY)) {
-      body.setGravity(m_gravity);
-    }
-    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = group;
-    proxy->m_collisionFilterMask = mask;
-    updateSingleAabb(&body);
-    // The broadphase looks for pairs only when a leaf has to move, and a body back where it was
-    // set aside stays inside its old leaf: look for them here.
-    auto& dbvt = *static_cast<btDbvtBroadphase*>(getBroadphase());
-    auto* self = static_cast<btDbvtProxy*>(proxy);
-    struct Pairs : btDbvt::ICollide {
-      btOverlappingPairCache* cache = nullptr;
-      btDbvtProxy* self = nullptr;
-      void Process(const btDbvtNode* leaf) override {
-        auto* other = static_cast<btDbvtProxy*>(leaf->data);
-        if (other != self) cache->addOverlappingPair(self, other);
-      }
-    } pairs;
-    pairs.cache = dbvt.getOverlappingPairCache();
-    pairs.self = self;
-    for (btDbvt& set : dbvt.m_sets) {
-      if (set.m_root) set.collideTVNoStackAlloc(set.m_root, self->leaf->volume, stack, pairs);
-    }
-  }
-};
 
 template <class T>
 void swap_erase(std::vector<T*>& v, T* x) {
@@ -293,10 +224,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
   dynamics_->setForceUpdateAllAabbs(false);
   dynamics_->getSolverInfo().m_numIterations = solver_iterations_;
 
-  gContactStartedCallback = on_manifold_started;
-  gContactEndedCallback = on_manifold_ended;
-  gCalculateCombinedFrictionCallback = combined_friction;
-  gCalculateCombinedRestitutionCallback = combined_restitution;
+  attach_bullet_hooks(*this);
 
   world_.add_subsystem(this);
 }
@@ -304,17 +232,68 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
 PhysicsWorld::~PhysicsWorld() {
   world_.remove_subsystem(this);
   // Components may be gone already (the world tears down without callbacks): touch only ours.
+  // Everything is set aside first, so that the pair table is walked once and not per object.
   for (auto& s : collider_states_) {
-    if (s->in_world) dynamics_->removeCollisionObject(s->object.get());
+    if (s->in_world) {
+      s->spare = parking().park(*s->object);
+      s->parked = true;
+    }
     s->in_world = false;
   }
   for (auto& b : body_states_) {
-    if (b->in_world || b->parked) dynamics_->removeRigidBody(b->body.get());
+    if (b->in_world) {
+      b->spare = parking().park(*b->body);
+      b->parked = true;
+    }
     b->in_world = false;
-    b->parked = false;
+  }
+  settle_pairs();
+  for (auto& s : collider_states_) {
+    if (s->parked) parking().forget(*s->object, s->spare);
+  }
+  for (auto& b : body_states_) {
+    if (b->parked) parking().forget(*b->body, b->spare);
   }
   body_states_.clear();
   collider_states_.clear();
+  detach_bullet_hooks(*this);
+}
+
+physics_detail::ParkingWorld& PhysicsWorld::parking() {
+  return static_cast<physics_detail::ParkingWorld&>(*dynamics_);
+}
+
+void PhysicsWorld::settle_pairs() {
+  parking().settle_pairs();
+  // What was destroyed while its pairs were still listed goes now.
+  for (Retired& r : retired_objects_) parking().forget(*r.object, r.spare);
+  retired_objects_.clear();
+  retired_shapes_.clear();
+}
+
+void PhysicsWorld::end_frame() {
+  // A frame that destroyed or set aside bodies without stepping (a scene load, a paused game)
+  // lets their pairs and memory go here.
+  settle_pairs();
+}
+
+void PhysicsWorld::retire(std::unique_ptr<btCollisionObject> object,
+                          std::unique_ptr<btCollisionShape> shape, btDbvtNode* spare) {
+  if (parking().pairs_settled(*object)) {
+    parking().forget(*object, spare);
+    if (shape) retired_shapes_.push_back(std::move(shape));
+    return;
+  }
+  // Its pairs go at the next settle, which Bullet's callbacks report to no one: the lists of
+  // manifolds must not keep any of them.
+  object->setUserPointer(nullptr);
+  const btCollisionObject* o = object.get();
+  auto touches = [o](const btPersistentManifold* m) {
+    return m->getBody0() == o || m->getBody1() == o;
+  };
+  std::erase_if(volume_manifolds_, touches);
+  std::erase_if(started_manifolds_, touches);
+  retired_objects_.push_back({std::move(object), std::move(shape), spare});
 }
 
 namespace {
@@ -376,6 +355,7 @@ PhysicsWorld::BodyState& PhysicsWorld::body_state(RigidBody& body) {
     b->storage = body_states_.size();
     body.state_ = b.get();
     body_states_.push_back(std::move(b));
+    make_room_for_bodies();
   }
   return *body.state_;
 }
@@ -392,6 +372,7 @@ PhysicsWorld::ColliderState& PhysicsWorld::collider_state(Collider& collider) {
     s->offset.setIdentity();
     collider.state_ = s.get();
     collider_states_.push_back(std::move(s));
+    make_room_for_bodies();
   }
   return *collider.state_;
 }
@@ -501,6 +482,11 @@ void PhysicsWorld::component_destroyed(Component& component) {
 }
 
 void PhysicsWorld::free_collider_state(ColliderState& s) {
+  if (s.parked) retire(std::move(s.object), nullptr, s.spare);
+  s.parked = false;
+  // A body's compound, or a pair's algorithm, may still name the shapes until the next settle.
+  if (s.shape) retired_shapes_.push_back(std::move(s.shape));
+  if (s.shape_helper) retired_shapes_.push_back(std::move(s.shape_helper));
   const size_t i = s.storage;
   if (i != collider_states_.size() - 1) {
     std::swap(collider_states_[i], collider_states_.back());
@@ -512,13 +498,11 @@ void PhysicsWorld::free_collider_state(ColliderState& s) {
 void PhysicsWorld::free_body_state(BodyState& b) {
   forget_body(b);
   // Gone for good: its proxy goes with it.
-  if (b.parked) dynamics_->removeRigidBody(b.body.get());
+  if (b.parked) retire(std::move(b.body), std::move(b.compound), b.spare);
   b.parked = false;
-  for (auto& other : body_states_) {
-    if (other->parent_body == &b) {
-      other->parent_body = nullptr;
-      nested_unsorted_ = true;
-    }
+  set_parent_body(b, nullptr);
+  for (size_t k = 0; b.nested_children > 0 && k < body_states_.size(); ++k) {
+    if (body_states_[k]->parent_body == &b) set_parent_body(*body_states_[k], nullptr);
   }
   const size_t i = b.storage;
   if (i != body_states_.size() - 1) {
@@ -587,7 +571,6 @@ void PhysicsWorld::flush() {
     }
     dirty_bodies_.clear();
   }
-  retired_shapes_.clear();
   flushing_ = false;
 }
 
@@ -667,10 +650,7 @@ void PhysicsWorld::own_shape_changed(ColliderState& s, ShapeChange change) {
   if (s.in_world) refresh_volume_points(*s.object);
   if (change == ShapeChange::Replaced) {
     s.object->setCollisionShape(s.shape.get());
-    if (s.in_world) {
-      broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(),
-                                                                  dispatcher_.get());
-    }
+    if (s.in_world) parking().clean_later(s.object->getBroadphaseHandle());
   }
 }
 
@@ -892,6 +872,7 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
   }
   btCollisionObject& obj = *s.object;
   obj.setUserPointer(&s);
+  mark_as_layer_object(obj);
   obj.setCollisionShape(s.shape.get());
   int group = kStaticGroup;
   int mask = kStaticMask;
@@ -930,7 +911,13 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
       return;
   }
   place_own_object(s);
-  dynamics_->addCollisionObject(&obj, group, mask);
+  if (s.parked) {
+    parking().unpark(obj, s.spare, group, mask, scratch_->stack);
+    s.spare = nullptr;
+    s.parked = false;
+  } else {
+    dynamics_->addCollisionObject(&obj, group, mask);
+  }
   s.in_world = true;
   dynamics_->updateSingleAabb(&obj);
   if (s.role == Role::Static) wake_near(obj);
@@ -939,7 +926,8 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
 void PhysicsWorld::remove_own_object(ColliderState& s) {
   if (!s.in_world) return;
   if (s.role == Role::Static) wake_near(*s.object);
-  dynamics_->removeCollisionObject(s.object.get());
+  s.spare = parking().park(*s.object);
+  s.parked = true;
   s.in_world = false;
 }
 
@@ -1036,19 +1024,17 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
+    mark_as_layer_object(*b.body);
     b.body->setMotionState(&b.motion);
   } else if (b.body->getCollisionShape() != shape) {
     b.body->setCollisionShape(shape);
-    if (b.in_world) {
-      broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
-                                                                  dispatcher_.get());
-    }
+    if (b.in_world) parking().clean_later(b.body->getBroadphaseHandle());
   }
   if (!b.in_world) {
     const Object& o = c.object();
     b.depth = 0;
     for (const Object* p = o.parent(); p; p = p->parent()) ++b.depth;
-    b.parent_body = o.parent() ? find_owner(*o.parent()) : nullptr;
+    set_parent_body(b, o.parent() ? find_owner(*o.parent()) : nullptr);
     bodies_unsorted_ = true;
     nested_unsorted_ = true;
   }
@@ -1068,7 +1054,8 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     const int group = b.kinematic ? kKinematicGroup : kDynamicGroup;
     const int mask = b.kinematic ? kKinematicMask : kDynamicMask;
     if (b.parked) {
-      static_cast<ParkingWorld&>(*dynamics_).unpark(*b.body, group, mask, scratch_->stack);
+      parking().unpark(*b.body, b.spare, group, mask, scratch_->stack);
+      b.spare = nullptr;
       b.parked = false;
     } else {
       dynamics_->addRigidBody(b.body.get(), group, mask);
@@ -1084,7 +1071,9 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
 
 void PhysicsWorld::apply_body_settings(BodyState& b) {
   RigidBody& c = *b.component;
-  b.seen = {c.mass, c.drag, c.angular_drag, c.use_gravity, c.is_kinematic};
+  b.seen = {
+      c.mass,        c.drag,        c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
+      c.use_gravity, c.is_kinematic};
   if (!finite(c.mass) || c.mass <= 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused mass " + std::to_string(c.mass) + " (it must be finite and above zero)");
@@ -1100,6 +1089,15 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
     log_refusal(c.object(), "RigidBody", "refused angular drag " + std::to_string(c.angular_drag));
   } else {
     b.angular_drag = c.angular_drag;
+  }
+  if (!finite(c.sleep_threshold) || c.sleep_threshold < 0.0f ||
+      !finite(c.angular_sleep_threshold) || c.angular_sleep_threshold < 0.0f) {
+    log_refusal(c.object(), "RigidBody",
+                "refused sleep thresholds " + std::to_string(c.sleep_threshold) + ", " +
+                    std::to_string(c.angular_sleep_threshold));
+  } else {
+    b.sleep = c.sleep_threshold;
+    b.angular_sleep = c.angular_sleep_threshold;
   }
   const bool kinematic_changed = b.kinematic != c.is_kinematic;
   b.kinematic = c.is_kinematic;
@@ -1134,6 +1132,7 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
   rb.updateInertiaTensor();
   // Drag is a rate per second; Bullet's damping is the fraction of velocity lost per second.
   rb.setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angular_drag));
+  rb.setSleepingThresholds(b.sleep, b.angular_sleep);
   if (b.use_gravity && !b.kinematic) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(to_bt(gravity_));
@@ -1156,7 +1155,7 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
 void PhysicsWorld::remove_body_from_bullet(BodyState& b) {
   if (!b.in_world) return;
   wake_near(*b.body);
-  static_cast<ParkingWorld&>(*dynamics_).park(*b.body);
+  b.spare = parking().park(*b.body);
   b.parked = true;
   b.in_world = false;
   --bodies_in_world_;
@@ -1258,6 +1257,7 @@ void PhysicsWorld::physics_step(float dt) {
   if (bodies_unsorted_) sort_bodies();
   ++step_count_;
   sync_bodies_before_step();
+  settle_pairs();
   stepping_ = true;
   started_manifolds_.clear();
   // One Bullet step per fixed step of ours: the world already divides time.
@@ -1359,7 +1359,9 @@ void PhysicsWorld::sync_bodies_before_step() {
     BodyState& b = *bodies_[i];
     if (!b.in_world) continue;
     RigidBody& c = *b.component;
-    const BodySettings now{c.mass, c.drag, c.angular_drag, c.use_gravity, c.is_kinematic};
+    const BodySettings now{
+        c.mass,        c.drag,        c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
+        c.use_gravity, c.is_kinematic};
     if (!now.same_as(b.seen)) {
       apply_body_settings(b);
       if (dirty_) flush();
@@ -1374,7 +1376,7 @@ void PhysicsWorld::sync_bodies_before_step() {
       int depth = 0;
       for (const Object* p = o.parent(); p; p = p->parent()) ++depth;
       if (depth != b.depth || parent_body != b.parent_body) {
-        b.parent_body = parent_body;
+        set_parent_body(b, parent_body);
         b.depth = depth;
         bodies_unsorted_ = true;
         nested_unsorted_ = true;
@@ -1426,13 +1428,30 @@ void PhysicsWorld::body_woken(BodyState& b) {
 }
 
 void PhysicsWorld::make_room_for_bodies() {
-  // Each list holds a body at most once, so room for all of them means no growth while playing.
-  if (awake_.capacity() >= bodies_in_world_) return;
-  const size_t room = std::max<size_t>(64, 2 * bodies_in_world_);
+  // Each list holds a body or collider at most once, so room for every one that exists (those
+  // set aside included, which may all come back in one break) means no growth while playing.
+  const size_t bodies = body_states_.size();
+  const size_t colliders = collider_states_.size();
+  if (awake_.capacity() >= bodies && dirty_colliders_.capacity() >= colliders) return;
+  const size_t room = std::max<size_t>(64, 2 * bodies);
+  const size_t collider_room = std::max<size_t>(64, 2 * colliders);
   awake_.reserve(room);
   woken_.reserve(room);
   targeted_.reserve(room);
   nested_.reserve(room);
+  dirty_bodies_.reserve(room);
+  dirty_colliders_.reserve(collider_room);
+  parking().reserve(room + collider_room);
+  retired_objects_.reserve(room + collider_room);
+  retired_shapes_.reserve(2 * collider_room);
+}
+
+void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
+  if (b.parent_body == parent) return;
+  if (b.parent_body) --b.parent_body->nested_children;
+  if (parent) ++parent->nested_children;
+  b.parent_body = parent;
+  nested_unsorted_ = true;
 }
 
 void PhysicsWorld::forget_body(BodyState& b) {
@@ -1506,9 +1525,10 @@ void PhysicsWorld::manifold_started(btPersistentManifold* manifold, Actor& a, Ac
 }
 
 void PhysicsWorld::manifold_ended(btPersistentManifold* manifold, Actor& a, Actor& b) {
-  if (a.kind == Kind::Trigger || b.kind == Kind::Trigger) {
-    swap_erase(volume_manifolds_, manifold);
-  } else if (!started_manifolds_.empty()) {
+  // A side may have stopped being a trigger since the manifold began (its pairs go at the next
+  // settle): look in the list of volumes whatever the sides are now.
+  swap_erase(volume_manifolds_, manifold);
+  if (a.kind != Kind::Trigger && b.kind != Kind::Trigger && !started_manifolds_.empty()) {
     swap_erase(started_manifolds_, manifold);
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 
 class btBroadphaseInterface;
+struct btDbvtNode;
 class btCollisionDispatcher;
 class btCollisionObject;
 class btCollisionShape;
@@ -19,6 +20,9 @@ class btPersistentManifold;
 struct btOverlapFilterCallback;
 
 namespace engine {
+namespace physics_detail {
+class ParkingWorld;
+}
 
 class CharacterController;
 class Collider;
@@ -102,6 +106,7 @@ class PhysicsWorld : public Service, public Subsystem {
   // --- Subsystem ------------------------------------------------------------------------------
   void physics_step(float dt) override;
   void object_activation_changed(Object& object, bool active) override;
+  void end_frame() override;
   void component_destroyed(Component& component) override;
 
   // --- for the physics components -------------------------------------------------------------
@@ -128,6 +133,9 @@ class PhysicsWorld : public Service, public Subsystem {
   void body_reported(BodyState& body);
   // Code woke a body or changed its velocity between steps.
   void body_woken(BodyState& body);
+  // Takes out of Bullet's pair table, in one pass, the pairs of everything set aside or
+  // destroyed since the last time (steps do it first; a character's move needs it too).
+  void settle_pairs();
   // The manifold callbacks of Bullet route here.
   void manifold_started(btPersistentManifold* manifold, Actor& a, Actor& b);
   void manifold_ended(btPersistentManifold* manifold, Actor& a, Actor& b);
@@ -176,6 +184,18 @@ class PhysicsWorld : public Service, public Subsystem {
   BodyState* find_owner(const Object& object) const;
   void free_collider_state(ColliderState& s);
   void free_body_state(BodyState& b);
+  void set_parent_body(BodyState& b, BodyState* parent);
+  physics_detail::ParkingWorld& parking();
+  // A Bullet object whose component is gone: freed now when its pairs are settled, else at
+  // the next settle.
+  void retire(std::unique_ptr<btCollisionObject> object, std::unique_ptr<btCollisionShape> shape,
+              btDbvtNode* spare);
+  struct Retired {
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;
+    btDbvtNode* spare = nullptr;
+  };
+  std::vector<Retired> retired_objects_;
 
   World& world_;
   Vec3 gravity_{0.0f, kDefaultGravity, 0.0f};
@@ -191,7 +211,7 @@ class PhysicsWorld : public Service, public Subsystem {
   struct MeshShapes;
   std::vector<std::unique_ptr<MeshShapes>> mesh_shapes_;
   MeshShapes& mesh_shapes(const Mesh& mesh, const Object& user);
-  // Shapes replaced while something may still point at them; freed once the flush is done.
+  // Shapes replaced or let go while something may still point at them; freed at the next settle.
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes_;
 
   // Every component that ever joined, owned here so that Bullet never points into a component.

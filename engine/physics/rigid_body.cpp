@@ -10,10 +10,17 @@ using namespace physics_detail;
 
 void RigidBody::describe(TypeBuilder<RigidBody>& t) {
   t.field("mass", &RigidBody::mass)
+      .above(0)
       .field("use_gravity", &RigidBody::use_gravity)
       .field("is_kinematic", &RigidBody::is_kinematic)
       .field("drag", &RigidBody::drag)
+      .at_least(0)
       .field("angular_drag", &RigidBody::angular_drag)
+      .at_least(0)
+      .field("sleep_threshold", &RigidBody::sleep_threshold)
+      .at_least(0)
+      .field("angular_sleep_threshold", &RigidBody::angular_sleep_threshold)
+      .at_least(0)
       .op("wake_up", &RigidBody::op_wake_up)
       .op("stop", &RigidBody::op_stop)
       .op("set_mass", &RigidBody::set_mass);

@@ -22,6 +22,10 @@ class RigidBody : public Component {
   bool is_kinematic = false;
   float drag = 0.0f;           // per second, >= 0
   float angular_drag = 0.05f;  // per second, >= 0
+  // Below both speeds long enough (two seconds, with everything it touches) the body sleeps
+  // until something wakes it. Bullet's own defaults.
+  float sleep_threshold = 0.8f;          // metres per second, >= 0
+  float angular_sleep_threshold = 1.0f;  // radians per second, >= 0
 
   static void describe(TypeBuilder<RigidBody>& t);
 

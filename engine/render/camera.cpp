@@ -24,8 +24,11 @@ Camera* first_enabled_camera(const Object& object) {
 
 void Camera::describe(TypeBuilder<Camera>& t) {
   t.field("far_clip", &Camera::far_clip)
+      .above(0)
       .field("near_clip", &Camera::near_clip)
-      .field("field_of_view", &Camera::field_of_view);
+      .above(0)
+      .field("field_of_view", &Camera::field_of_view)
+      .range(1, 179);
 }
 
 Camera* live_camera(World& world) {

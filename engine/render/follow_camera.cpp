@@ -31,11 +31,17 @@ void FollowCamera::describe(TypeBuilder<FollowCamera>& t) {
   t.field("target", &FollowCamera::target)
       .field("pivot", &FollowCamera::pivot)
       .field("distance", &FollowCamera::distance)
+      .at_least(0)
       .field("pitch", &FollowCamera::pitch)
+      .range(-89, 89)
       .field("max_pitch", &FollowCamera::max_pitch)
+      .range(-89, 89)
       .field("clearance", &FollowCamera::clearance)
+      .at_least(0)
       .field("ease_out_speed", &FollowCamera::ease_out_speed)
-      .field("turn_speed", &FollowCamera::turn_speed);
+      .at_least(0)
+      .field("turn_speed", &FollowCamera::turn_speed)
+      .at_least(0);
 }
 
 void FollowCamera::OnEnable() {

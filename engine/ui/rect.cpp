@@ -11,6 +11,7 @@ void RectPlacement::describe(TypeBuilder<RectPlacement>& t) {
   t.field("anchor", &RectPlacement::anchor)
       .field("offset", &RectPlacement::offset)
       .field("size", &RectPlacement::size)
+      .at_least(0)
       .field("fill_width", &RectPlacement::fill_width)
       .field("fill_height", &RectPlacement::fill_height);
 }
@@ -21,8 +22,8 @@ Vec2 RectPlacement::center(Vec2 canvas) const {
 
 // A negative size written in content flips nothing: it is the same rectangle.
 Vec2 RectPlacement::extent(Vec2 canvas) const {
-  return Vec2(fill_width ? std::max(canvas.x + size.x, 0.0f) : std::fabs(size.x),
-              fill_height ? std::max(canvas.y + size.y, 0.0f) : std::fabs(size.y));
+  return Vec2(fill_width ? std::max(canvas.x - std::fabs(size.x), 0.0f) : std::fabs(size.x),
+              fill_height ? std::max(canvas.y - std::fabs(size.y), 0.0f) : std::fabs(size.y));
 }
 
 Vec2 RectPlacement::min_corner(Vec2 canvas) const {

@@ -16,7 +16,7 @@ namespace engine {
 // shape (kCanvasReferenceWidth x kCanvasReferenceHeight scaled to fit, the rest added), so an
 // element anchored to an edge or a corner keeps to it and one anchored to the middle keeps to
 // the middle. `fill_width` and `fill_height` stretch an element across the whole canvas on
-// that side (its size on that side is then added to the canvas's: 0 for edge to edge).
+// that side, less its size on that side (0 for edge to edge).
 class RectPlacement : public Component {
  public:
   Vec3 anchor{0.5f, 0.5f, 0.0f};

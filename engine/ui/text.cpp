@@ -7,7 +7,9 @@ namespace engine {
 void Text::describe(TypeBuilder<Text>& t) {
   t.field("text", &Text::text)
       .field("font_size", &Text::font_size)
+      .above(0)
       .field("color", &Text::color)
+      .range(0, 1)
       .enum_field("alignment", &Text::alignment,
                   {{"left", static_cast<int>(TextAlignment::Left)},
                    {"center", static_cast<int>(TextAlignment::Center)},

@@ -184,6 +184,15 @@ bool Window::begin_frame(InterfaceDrawer* interface) {
 }
 
 void Window::end_frame(SceneDrawer* scene, InterfaceDrawer* interface) {
+  draw_frame(scene, interface);
+  present();
+}
+
+void Window::present() {
+  SDL_GL_SwapWindow(window_);
+}
+
+void Window::draw_frame(SceneDrawer* scene, InterfaceDrawer* interface) {
   if (keep_frames_) resize_frame(width_, height_);
   const GLuint target = keep_frames_ ? frame_fbo_ : 0;
   const int w = keep_frames_ ? frame_width_ : width_;
@@ -214,7 +223,6 @@ void Window::end_frame(SceneDrawer* scene, InterfaceDrawer* interface) {
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  SDL_GL_SwapWindow(window_);
 }
 
 void Window::capture(Picture& out) {

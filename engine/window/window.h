@@ -58,8 +58,10 @@ class Window {
   // closed the window. F11 and Alt+Enter are the window's own: they switch full screen on and
   // off, and the game never hears them.
   bool begin_frame(InterfaceDrawer* interface);
-  // Draws the frame and shows it.
+  // Draws the frame and shows it: draw_frame, then present (which may wait for the display).
   void end_frame(SceneDrawer* scene, InterfaceDrawer* interface);
+  void draw_frame(SceneDrawer* scene, InterfaceDrawer* interface);
+  void present();
   bool closed() const { return closed_; }
 
   // Whether a kept frame has been finished since the window opened.

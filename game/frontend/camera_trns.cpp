@@ -45,12 +45,12 @@ void camera_trns::describe(engine::TypeBuilder<camera_trns>& t) {
 
 // --- lifecycle -------------------------------------------------------------------------------
 
+// The shop starts on the first rat when its menu scene loads, not when the rig first begins: it
+// begins the frame after the menu enables it, and a tap on a browse control in that frame
+// would be undone.
 void camera_trns::OnLoad() {
   engine::Advertising::of(world());
   for (int32_t i = 0; i < kRatCount; ++i) unlock_keys_[i] = progress::unlock_rat_key(i);
-}
-
-void camera_trns::OnBegin() {
   current_view = views.empty() ? engine::Handle<engine::Object>() : views[0];
   numb = 0;
 }

@@ -52,7 +52,6 @@ class camera_trns : public engine::Component {
 
  protected:
   void OnLoad() override;
-  void OnBegin() override;
   void OnFrame() override;
   void OnLateFrame() override;
 

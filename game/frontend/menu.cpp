@@ -8,7 +8,9 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect.h"
 #include "game/frontend/camera_trns.h"
+#include "game/level/gameplay.h"
 #include "game/level/object_switch.h"
 #include "game/level/progress_keys.h"
 
@@ -35,6 +37,7 @@ void menu::describe(engine::TypeBuilder<menu>& t) {
       .field("rat_material", &menu::rat_material)
       .field("cam", &menu::cam)
       .field("main_view", &menu::main_view)
+      .field("next_mark", &menu::next_mark)
       .static_field("Load_bool", &menu::Load_bool)
       .op("menuitem", &menu::menuitem)
       .op("Soundoff", &menu::Soundoff)
@@ -90,6 +93,7 @@ void menu::OnFrame() {
   place_camera();
   show_switches();
   unlock_level_buttons();
+  mark_next_level();
   show_page();
   if (number == kLoadingPage) run_loading_page();
 }
@@ -155,6 +159,28 @@ void menu::unlock_level_buttons() {
   }
 }
 
+// The button that the clear unlocked ("Lock" + n opens levelbtn[n - 1]) is the next level's.
+void menu::mark_next_level() {
+  engine::Object* mark = next_mark.get();
+  if (mark == nullptr) return;
+  const int32_t cleared = gameplay::last_cleared;
+  const engine::Button* next = cleared >= 1 && static_cast<size_t>(cleared) <= levelbtn.size()
+                                   ? levelbtn[static_cast<size_t>(cleared) - 1].get()
+                                   : nullptr;
+  const engine::RectPlacement* place = next != nullptr && next->clickable
+                                           ? next->object().get_component<engine::RectPlacement>()
+                                           : nullptr;
+  engine::RectPlacement* mark_place = mark->get_component<engine::RectPlacement>();
+  if (place == nullptr || mark_place == nullptr) {
+    mark->set_active(false);
+    return;
+  }
+  mark_place->anchor = place->anchor;
+  mark_place->offset = place->offset;
+  mark_place->size = place->size + engine::Vec3(2.0f * kMarkMargin, 2.0f * kMarkMargin, 0.0f);
+  mark->set_active(true);
+}
+
 void menu::show_page() {
   for (size_t i = 0; i < menuitems.size(); ++i) {
     activate(menuitems[i], number >= 0 && static_cast<size_t>(number) == i);
@@ -214,6 +240,8 @@ void menu::Load_level() {
   engine::log_line("menu: level " + std::to_string(loaded_lvl) +
                    " cannot be loaded; back to the level list");
   if (engine::Image* bar = loadbar.get()) bar->set_fill(0.0f);
+  // The loading page silenced the effects; back on the list they follow the switch again.
+  if (engine::AudioSource* effects = sound.get()) effects->volume = main_sound != 0 ? 1.0f : 0.0f;
   menuitem(kLevelList);
 }
 

@@ -49,6 +49,9 @@ class menu : public engine::Component {
   std::vector<const engine::Material*> rat_material;
   engine::Handle<engine::Object> cam;
   engine::Handle<engine::Object> main_view;
+  // Stands behind the button of the level after the one just cleared (gameplay::last_cleared),
+  // a little larger, so that one click on the marked button starts the next level.
+  engine::Handle<engine::Object> next_mark;
 
   // The loading page's interstitial is still to come in this visit of the menu.
   static inline bool Load_bool = false;
@@ -61,6 +64,7 @@ class menu : public engine::Component {
 
   static constexpr double kLoadDelay = 3.0;     // seconds on the loading page before the load
   static constexpr float kLoadBarRate = 0.25f;  // of a full bar per second
+  static constexpr float kMarkMargin = 10.0f;   // reference pixels around the marked button
 
   static void describe(engine::TypeBuilder<menu>& t);
 
@@ -88,6 +92,7 @@ class menu : public engine::Component {
   void place_camera();
   void show_switches();
   void unlock_level_buttons();
+  void mark_next_level();
   void show_page();
   void run_loading_page();
   void show_interstitial();

@@ -1,5 +1,7 @@
 #include "game/level/camera_trns_task_view.h"
 
+#include <algorithm>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -21,6 +23,7 @@ void Camera_trns_task_view::describe(engine::TypeBuilder<Camera_trns_task_view>&
 }
 
 void Camera_trns_task_view::OnBegin() {
+  last_real_time_ = world().time().real_time;
   numb = kNoView;
   const gameplay* controller = level();
   current_view = controller ? controller->player : nullptr;
@@ -30,10 +33,17 @@ void Camera_trns_task_view::OnFrame() {
   if (numb >= 0 && static_cast<size_t>(numb) < views.size()) current_view = views[numb];
 }
 
+// The task views are looked at while the task panel holds the game still, so the rig glides on
+// the frame's real time (capped as game time is); while the game runs the two are the same.
 void Camera_trns_task_view::OnLateFrame() {
+  const engine::Time& time = world().time();
+  const double real_step =
+      std::clamp(time.real_time - last_real_time_, 0.0, engine::Time::kMaxRealStep);
+  last_real_time_ = time.real_time;
   const engine::Object* target = current_view.get();
   if (target == nullptr) return;
-  glide_toward(object(), *target, glide_fraction(world().time().frame_time, transition_speed));
+  const float frame = time.time_scale > 0.0f ? time.frame_time : static_cast<float>(real_step);
+  glide_toward(object(), *target, glide_fraction(frame, transition_speed));
 }
 
 void Camera_trns_task_view::show_task(int32_t view) {

@@ -45,6 +45,7 @@ class Camera_trns_task_view : public engine::Component {
   gameplay* level();
 
   engine::Handle<gameplay> level_;
+  double last_real_time_ = 0.0;
 };
 
 }  // namespace game

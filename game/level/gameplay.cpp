@@ -6,11 +6,13 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/level/camera_trns_task_view.h"
+#include "game/level/level_goal.h"
 #include "game/level/level_rules.h"
 #include "game/level/object_switch.h"
 #include "game/level/progress_keys.h"
@@ -56,8 +58,10 @@ void gameplay::describe(engine::TypeBuilder<gameplay>& t) {
       .static_field("dying", &gameplay::dying)
       .static_field("ads_bool", &gameplay::ads_bool)
       .static_field("timer_bool", &gameplay::timer_bool)
+      .static_field("last_cleared", &gameplay::last_cleared)
       .op("gameitem", &gameplay::gameitem)
       .op("open_first_task", &gameplay::open_first_task)
+      .op("skip_intro", &gameplay::skip_intro)
       .op("close_first_task", &gameplay::close_first_task)
       .op("open_task", &gameplay::open_task)
       .op("close_task", &gameplay::close_task)
@@ -83,7 +87,8 @@ void gameplay::OnBegin() {
   ads_bool = true;
   timer_bool = true;
   const int build_index = world().active_scene_index();
-  timer = countdown_seconds(build_index);
+  goal_ = world().find_single<LevelGoal>();
+  timer = goal_ ? goal_->countdown : kDefaultCountdown;
   activate(first_task, false);
   set_task_camera(false);
   player_num = progress::read(world(), progress::kPlayer);
@@ -95,13 +100,16 @@ void gameplay::OnBegin() {
   shirts_amount = 0;
   activate(map, false);
   dying = false;
+  last_cleared = 0;
   number = kIntro;
   report_missing_references();
 }
 
 void gameplay::OnFrame() {
+  if (number == kIntro && skip_asked()) skip_intro();
   run_countdown();
-  if (number == kIntro || number == kPlaying) world().set_time_scale(1.0f);
+  // The open task panel holds play as the pause page does, though the level stays in play.
+  if ((number == kIntro || number == kPlaying) && !task_panel_open_) world().set_time_scale(1.0f);
   test_goal();
   switch_cameras();
   write_counters();
@@ -135,7 +143,9 @@ void gameplay::test_goal() {
     progress.plates = rat->plate;
     if (const engine::Image* drink = rat->drink_bar.get()) progress.drink = drink->fill();
   }
-  const GoalCheck check = goal_check(my_scene, progress);
+  const LevelGoal* goal = goal_.get();
+  if (goal == nullptr) return;
+  const GoalCheck check = goal_check(*goal, progress);
   if (!check.holds) return;
   if (check.delay <= 0.0f) {
     cleared();
@@ -190,17 +200,19 @@ void gameplay::gameitem(int value) {
     activate(touchpad, true);
     activate(map, true);
     timer_bool = true;
+    world().set_time_scale(1.0f);
     return;
   }
   activate(touchpad, false);
   activate(map, false);
   timer_bool = false;
+  // The page a button opens is the pause: nothing moves, bites, counts down or plays behind it.
+  if (value == kButtonPage) world().set_time_scale(0.0f);
   if (value == kFailed || value == kButtonPage) {
     show_interstitial();
   } else if (value == kCleared && ads_bool) {
     ads_bool = false;
-    progress::write(world(), progress::kGameScore,
-                    progress::read(world(), progress::kGameScore) + kClearReward);
+    progress::add(world(), progress::kGameScore, kClearReward);
     progress::flush(world());
     show_interstitial();
   }
@@ -208,6 +220,16 @@ void gameplay::gameitem(int value) {
 
 void gameplay::open_first_task() {
   activate(first_task, true);
+}
+
+// The briefing opens now rather than at the end of the intro; closed early, it must not open
+// again when the intro's time runs out.
+void gameplay::skip_intro() {
+  if (number != kIntro) return;
+  const engine::Object* briefing = first_task.get();
+  if (briefing != nullptr && briefing->active_self()) return;
+  cancel_invoke("open_first_task");
+  open_first_task();
 }
 
 void gameplay::close_first_task() {
@@ -228,13 +250,21 @@ void gameplay::open_task() {
   if (rig) rig->numb = Camera_trns_task_view::kNoView;
   timer_bool = false;
   activate(map, false);
+  task_panel_open_ = true;
+  world().set_time_scale(0.0f);
   show_interstitial();
 }
 
 void gameplay::close_task() {
   Camera_trns_task_view* rig = task_view();
-  if (rig) rig->current_view = player;
+  // Left on the last task view, the rig would go on setting that view as its target every
+  // frame instead of following the rat.
+  if (rig) {
+    rig->current_view = player;
+    rig->numb = Camera_trns_task_view::kNoView;
+  }
   activate(task_screen, false);
+  task_panel_open_ = false;
   gameitem(kPlaying);
   set_task_camera(false);
   activate(main_cam, true);
@@ -245,6 +275,7 @@ void gameplay::close_task() {
 
 void gameplay::cleared() {
   gameitem(kCleared);
+  last_cleared = my_scene;
   if (lock_key_.empty()) {
     engine::log_line("gameplay: scene \"" + world().active_scene_name() +
                      "\" has no build index; no level is unlocked");
@@ -302,6 +333,13 @@ void gameplay::UpdateLevelTimer(float totalSeconds) {
 }
 
 // --- helpers ---------------------------------------------------------------------------------
+
+// A tap or click anywhere off the controls (the named button "Fire1"), Space or Return.
+bool gameplay::skip_asked() {
+  const engine::Input& input = world().input();
+  return input.button_down(kSkipButton) || input.key_down(kSkipKey) ||
+         input.key_down(kSkipOtherKey);
+}
 
 player_interact* gameplay::interactions() {
   player_interact* rat = interactions_.get();

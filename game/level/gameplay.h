@@ -18,15 +18,17 @@ class Text;
 namespace game {
 
 class Camera_trns_task_view;
+class LevelGoal;
 class player_interact;
 
 // The level controller: one per level scene. It runs the level from its intro to the exit the
-// player takes: the first task briefing, the countdown, the goal test of the scene's build
-// index, the cleared and failed pages, the coin reward, the unlock key, the task panel, the
+// player takes: the first task briefing, the countdown and the goal test of the scene's
+// LevelGoal, the cleared and failed pages, the coin reward, the unlock key, the task panel, the
 // counters on screen, the rat's skin and which of the level's cameras is live.
 //
 // `number` is the level state and selects the page of `game_items` that shows:
-// 0 intro, 1 playing, 2 failed, 3 cleared, 4 a page a button opens, 5 leaving.
+// 0 intro, 1 playing, 2 failed, 3 cleared, 4 the pause (a page a button opens), 5 leaving.
+// The pause and the open task panel hold the game still (time scale 0).
 class gameplay : public engine::Component {
  public:
   engine::Handle<engine::Object> touchpad;
@@ -59,6 +61,9 @@ class gameplay : public engine::Component {
   static inline bool dying = false;       // the rat has died in this level
   static inline bool ads_bool = false;    // the clear reward is still to be paid
   static inline bool timer_bool = false;  // the countdown may run
+  // The build index of the level cleared in this visit of a level, 0 when none: the menu marks
+  // the level after it on its level list.
+  static inline int32_t last_cleared = 0;
 
   static constexpr int32_t kIntro = 0;
   static constexpr int32_t kPlaying = 1;
@@ -72,6 +77,10 @@ class gameplay : public engine::Component {
   static constexpr double kFirstTaskDelay = 10.0;
   static constexpr double kExitDelay = 3.0;
   static constexpr int kMenuScene = 0;  // build index of the main menu
+  // What skips the intro: a tap or click off the controls, and two keys.
+  static constexpr const char* kSkipButton = "Fire1";
+  static constexpr const char* kSkipKey = "Space";
+  static constexpr const char* kSkipOtherKey = "Return";
 
   static void describe(engine::TypeBuilder<gameplay>& t);
 
@@ -83,6 +92,9 @@ class gameplay : public engine::Component {
  public:
   void gameitem(int value);
   void open_first_task();
+  // Opens the first briefing at once during the intro (a tap, Space or Return); any other time
+  // it does nothing.
+  void skip_intro();
   void close_first_task();
   void open_task();
   void close_task();
@@ -101,6 +113,7 @@ class gameplay : public engine::Component {
   Camera_trns_task_view* task_view();
 
  private:
+  bool skip_asked();
   void run_countdown();
   void test_goal();
   void switch_cameras();
@@ -115,7 +128,10 @@ class gameplay : public engine::Component {
   engine::Handle<player_interact> interactions_;
   engine::Handle<Camera_trns_task_view> task_view_;
   std::string lock_key_;  // "Lock" + my_scene, made once
+  bool task_panel_open_ = false;
   bool missing_interactions_logged_ = false;
+
+  engine::Handle<LevelGoal> goal_;  // the scene's goal, found at level start (null: none)
 };
 
 }  // namespace game

@@ -1,53 +1,30 @@
 #include "game/level/level_rules.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+
+#include "game/level/level_goal.h"
 
 namespace game {
+namespace {
 
-float countdown_seconds(int build_index) {
-  switch (build_index) {
-    case 4:
-    case 7:
-      return 60.0f;
-    case 10:
-    case 11:
-      return 150.0f;
-    default:
-      return 200.0f;
-  }
+constexpr float kFullDrink = 0.99f;
+
+// A count the goal leaves out is not asked for.
+bool meets(const std::optional<int32_t>& wanted, int counter) {
+  return !wanted || *wanted == counter;
 }
 
-GoalCheck goal_check(int build_index, const LevelProgress& p) {
-  const bool drunk = p.drink >= 0.99f;
-  switch (build_index) {
-    case 1:
-      return {p.burgers == 3, 0.0f};
-    case 2:
-      return {p.shirts == 4, 0.0f};
-    case 3:
-      return {p.apples == 2 && p.burgers == 2, 0.0f};
-    case 4:
-      return {p.enemies == 1, 2.0f};
-    case 5:
-      return {p.plates == 4, 2.0f};
-    case 6:
-      return {p.burgers == 2, 1.0f};
-    case 7:
-      return {drunk, 1.0f};
-    case 8:
-      return {p.burgers == 2, 1.0f};
-    case 9:
-      return {p.enemies == 2, 2.0f};
-    case 10:
-      return {drunk && p.apples == 2 && p.shirts == 1, 1.0f};
-    case 11:
-      return {p.apples == 1 && p.burgers == 1 && p.plates == 2, 1.0f};
-    case 12:
-      return {p.enemies == 4, 1.0f};
-    default:
-      return {false, 0.0f};
-  }
+}  // namespace
+
+GoalCheck goal_check(const LevelGoal& goal, const LevelProgress& p) {
+  const bool holds = goal.asks_anything() && meets(goal.burgers, p.burgers) &&
+                     meets(goal.apples, p.apples) && meets(goal.shirts, p.shirts) &&
+                     meets(goal.plates, p.plates) && meets(goal.enemies, p.enemies) &&
+                     (!goal.drink_full || p.drink >= kFullDrink);
+  return {holds, goal.clear_delay};
 }
 
 namespace {

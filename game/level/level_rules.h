@@ -21,10 +21,15 @@ struct GoalCheck {
   float delay = 0.0f;  // 0: at once
 };
 
-// The per-level table, by build index (1 to 12). Any other index has the default countdown and
-// no goal. Counters are compared for equality: a counter past its goal no longer meets it.
-float countdown_seconds(int build_index);
-GoalCheck goal_check(int build_index, const LevelProgress& progress);
+class LevelGoal;
+
+// The countdown of a level whose scene has no LevelGoal (such a level cannot be cleared).
+inline constexpr float kDefaultCountdown = 200.0f;
+
+// Whether a level's goal (its scene's LevelGoal) holds for this frame's counters. Every count
+// the goal names is compared for equality, so a counter past its goal no longer meets it; the
+// drink bar is full at 0.99 or more. A goal that asks for nothing never holds.
+GoalCheck goal_check(const LevelGoal& goal, const LevelProgress& progress);
 
 // The countdown as the level shows it, "MM:SS": whole minutes, and the rest rounded to the
 // nearest second with halves going to the even neighbour, 60 carrying into the minutes. The

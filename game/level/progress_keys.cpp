@@ -1,5 +1,9 @@
 #include "game/level/progress_keys.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/key_value_store.h"
@@ -42,6 +46,13 @@ int read(engine::World& world, std::string_view key) {
 void write(engine::World& world, std::string_view key, int value) {
   if (key.empty()) return;
   if (engine::KeyValueStore* store = store_of(world)) store->set_int(key, value);
+}
+
+void add(engine::World& world, std::string_view key, int amount) {
+  const int64_t sum = static_cast<int64_t>(read(world, key)) + amount;
+  write(world, key,
+        static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                             std::numeric_limits<int32_t>::max())));
 }
 
 bool flush(engine::World& world) {

@@ -27,6 +27,9 @@ std::string unlock_rat_key(int rat_index);
 // keeps nothing, which it says once in the log.
 int read(engine::World& world, std::string_view key);
 void write(engine::World& world, std::string_view key, int value);
+// Adds `amount` to the value under `key`, held within the 32 bits the store keeps: a balance
+// at the top stays there rather than wrapping round to a debt.
+void add(engine::World& world, std::string_view key, int amount);
 // Puts pending writes on disk. False (logged by the store) when they could not be written.
 bool flush(engine::World& world);
 

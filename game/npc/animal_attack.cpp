@@ -9,11 +9,13 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/patrol/patrol.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/image.h"
 #include "game/level/object_switch.h"
 #include "game/npc/turning.h"
+#include "game/npc/walking.h"
 #include "game/player/player_interact.h"
 
 namespace game {
@@ -32,6 +34,7 @@ void Animal_attack::describe(engine::TypeBuilder<Animal_attack>& t) {
       .field("ActivationDistance", &Animal_attack::ActivationDistance)
       .field("tempspeed", &Animal_attack::tempspeed)
       .field("RayCast", &Animal_attack::RayCast)
+      .field("hit_alert", &Animal_attack::hit_alert)
       .op("loose_health", &Animal_attack::loose_health)
       .op("Killed", &Animal_attack::Killed)
       .op("Attack", &Animal_attack::Attack)
@@ -50,6 +53,8 @@ void set_wrap(engine::Animation* clips, const engine::AnimationClip* clip, engin
 void Animal_attack::OnBegin() {
   patrol_ = object().get_component<engine::Patrol>();
   body_ = object().get_component<engine::RigidBody>();
+  if (engine::Object* body = animal.get())
+    walker_ = body->get_component<engine::CharacterController>();
   report_missing_references();
   engine::Animation* clips = body_clips();
   set_wrap(clips, death, engine::WrapMode::Once);
@@ -66,7 +71,11 @@ void Animal_attack::OnBegin() {
 }
 
 void Animal_attack::OnFrame() {
+  // A frame of a paused game is no frame of play: the animal stands as it is, indicator and all.
+  if (!(world().time().frame_time > 0.0f)) return;
+  bit_ = false;
   if (dying()) {
+    show_alert(false);
     frame_dying();
     return;
   }
@@ -102,6 +111,21 @@ void Animal_attack::OnFrame() {
     stop_body_clip(attackAnim);
     play_body_clip(moveAnim);
   }
+  show_alert(bit_);
+}
+
+void Animal_attack::OnDisable() {
+  show_alert(false);
+}
+
+void Animal_attack::show_alert(bool shown) {
+  if (shown) {
+    activate(hit_alert, true);
+    alert_shown_ = true;
+  } else if (alert_shown_) {
+    activate(hit_alert, false);
+    alert_shown_ = false;
+  }
 }
 
 void Animal_attack::frame_dying() {
@@ -120,8 +144,9 @@ void Animal_attack::chase(engine::Object& body, engine::Object& rat, float dt) {
   stop_body_clip(attackAnim);
   localSpeed = tempspeed;
   turn_toward(body, rat.position(), kTurnRate * dt);
-  // Each frame the body closes the frame time's fraction of the gap, so it slows as it nears.
-  body.set_position(glm::mix(object().position(), rat.position(), dt));
+  // Each frame the body closes the frame time's fraction of the gap, so it slows as it nears;
+  // it walks there through its controller, so that walls, doors and furniture stop it.
+  walk_to(body, glm::mix(object().position(), rat.position(), dt), walker_.get());
   play_body_clip(run);
 }
 
@@ -130,6 +155,7 @@ void Animal_attack::loose_health(int hit) {
 }
 
 void Animal_attack::Killed() {
+  show_alert(false);
   if (player_interact* rat = rat_interactions()) {
     activate(rat->player_attack, false);
     rat->enemy += 1;
@@ -145,6 +171,9 @@ void Animal_attack::Attack() {
   engine::Object* body = animal.get();
   if (rat == nullptr || body == nullptr) return;
   const float dt = world().time().frame_time;
+  // The bite is counted per frame, not per second: a frame of a paused game is no frame of
+  // play, and must not bite.
+  if (!(dt > 0.0f)) return;
   turn_toward(*body, rat->position(), kTurnRate * dt);
   if (engine::RigidBody* rb = body_.get()) {
     rb->move_position(rb->position() + body->forward() * (localSpeed * dt));
@@ -166,6 +195,7 @@ void Animal_attack::Attack() {
       bar->set_fill(bar->fill() - kBitePerFrame);
     }
   }
+  bit_ = true;
 }
 
 void Animal_attack::AttackAnimation() {
@@ -222,6 +252,8 @@ void Animal_attack::report_missing_references() const {
   note("a bite ray origin (RayCast)", !RayCast.empty() && RayCast.front().get() != nullptr);
   note("a patrol on the object", patrol_.get() != nullptr);
   note("a rigid body on the object", body_.get() != nullptr);
+  note("a character controller on the animal (it chases through walls without one)",
+       walker_.get() != nullptr);
   note("a clip player on the object", own_clips() != nullptr);
   note("a clip player on the animal", body_clips() != nullptr);
   note("moveAnim", moveAnim != nullptr);

@@ -10,6 +10,7 @@
 
 namespace engine {
 class Animation;
+class CharacterController;
 class Object;
 class Patrol;
 class RigidBody;
@@ -20,7 +21,8 @@ namespace game {
 class player_interact;
 
 // A hostile animal (its object is tagged "Enemy"). Far from the rat it patrols; within
-// `ActivationDistance` it turns to the rat and runs at it; within `attackDist` it stands and
+// `ActivationDistance` it turns to the rat and runs at it (through the CharacterController on
+// `animal`, so that walls and shut doors stop it); within `attackDist` it stands and
 // bites while a ray from its mouth reaches the rat. The rat's attacks take its health; at
 // kDyingHealth or less it plays its death and, two seconds later, is removed and counted as a
 // kill on the rat's player_interact.
@@ -39,6 +41,9 @@ class Animal_attack : public engine::Component {
   float ActivationDistance = 5.0f;
   float tempspeed = 0.0f;
   std::vector<engine::Handle<engine::Object>> RayCast;  // bite ray origins; the first is used
+  // The rat's hit indicator, shown while a bite lands (the rat's interactions play the hit
+  // sound while one is shown), as the man's hits show theirs.
+  engine::Handle<engine::Object> hit_alert;
 
   static constexpr float kFullHealth = 100.0f;
   static constexpr float kDyingHealth = 10.0f;
@@ -53,6 +58,7 @@ class Animal_attack : public engine::Component {
  protected:
   void OnBegin() override;
   void OnFrame() override;
+  void OnDisable() override;
 
  public:
   void loose_health(int hit);
@@ -67,6 +73,8 @@ class Animal_attack : public engine::Component {
 
  private:
   void frame_dying();
+  // Shows the indicator, or takes it down when this animal was the one that showed it.
+  void show_alert(bool shown);
   void chase(engine::Object& body, engine::Object& rat, float dt);
   engine::Animation* body_clips() const;
   engine::Animation* own_clips() const;
@@ -77,8 +85,11 @@ class Animal_attack : public engine::Component {
 
   engine::Handle<engine::Patrol> patrol_;
   engine::Handle<engine::RigidBody> body_;
+  engine::Handle<engine::CharacterController> walker_;  // on `animal`, what it chases through
   engine::Handle<player_interact> interact_;
   bool killed_scheduled_ = false;
+  bool alert_shown_ = false;
+  bool bit_ = false;  // a bite landed in this frame
   bool death_shown_ = false;
   bool no_rat_logged_ = false;
 };

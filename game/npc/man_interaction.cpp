@@ -9,12 +9,14 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/patrol/patrol.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/image.h"
 #include "game/level/gameplay.h"
 #include "game/level/object_switch.h"
 #include "game/level/progress_keys.h"
 #include "game/npc/turning.h"
+#include "game/npc/walking.h"
 #include "game/player/player_interact.h"
 
 namespace game {
@@ -45,6 +47,7 @@ void man_interaction::OnBegin() {
   activate(hit_alert, false);
   anim = object().get_component_in_children<engine::Animation>();
   patrol_ = object().get_component<engine::Patrol>();
+  walker_ = object().get_component<engine::CharacterController>();
   if (player.get() == nullptr) player = world().find_with_tag("Player");
   if (engine::AudioSource* s = man_hit_sound.get()) s->volume = 0.0f;
   lookz = 0.0f;
@@ -121,8 +124,9 @@ void man_interaction::chase(engine::Object& rat, float dt) {
   const float d = glm::distance(self.position(), follow);
   engine::Animation* clips = anim.get();
   if (d >= kWalkDistance) {
-    // Each frame he covers the frame time's fraction of the gap, so he slows as he nears.
-    self.set_position(glm::mix(self.position(), follow, dt));
+    // Each frame he covers the frame time's fraction of the gap, so he slows as he nears; he
+    // walks there through his controller, so that walls, doors and furniture stop him.
+    walk_to(self, glm::mix(self.position(), follow, dt), walker_.get());
     if (clips != nullptr) clips->cross_fade(kWalkingClip);
   } else if (d < kHitDistance) {
     if (clips != nullptr) clips->cross_fade(kHitClip);
@@ -167,6 +171,8 @@ void man_interaction::report_missing_references() const {
   note("the rat (player)", player.get() != nullptr);
   note("a clip player on the man", anim.get() != nullptr);
   note("a patrol on the man", patrol_.get() != nullptr);
+  note("a character controller on the man (he chases through walls without one)",
+       walker_.get() != nullptr);
   note("hit_alert", hit_alert.get() != nullptr);
   note("hit_particle", hit_particle.get() != nullptr);
   note("man_hit_sound", man_hit_sound.get() != nullptr);

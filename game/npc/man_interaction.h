@@ -10,6 +10,7 @@
 namespace engine {
 class Animation;
 class AudioSource;
+class CharacterController;
 class Collider;
 class Object;
 class Patrol;
@@ -22,7 +23,8 @@ class player_interact;
 // The man of the house. He patrols his room; once the rat has come inside his trigger volume he
 // chases it, but only while he is inside his room (the volume tagged "Room1"), and near enough
 // he hits it, draining its health bar. Hiding and his leaving the room end the chase. His
-// walking between points is the Patrol on his object, which he switches off to chase.
+// walking between points is the Patrol on his object, which he switches off to chase; both walk
+// through the CharacterController on his object, so that walls and shut doors stop him.
 class man_interaction : public engine::Component {
  public:
   engine::Handle<engine::Animation> anim;  // found at start, on his object or its children
@@ -71,6 +73,7 @@ class man_interaction : public engine::Component {
   void report_missing_references() const;
 
   engine::Handle<engine::Patrol> patrol_;
+  engine::Handle<engine::CharacterController> walker_;  // what he chases through
   engine::Handle<player_interact> interact_;
 };
 

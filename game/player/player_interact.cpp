@@ -113,6 +113,7 @@ void player_interact::OnBegin() {
   activate(Eat_burger, false);
   activate(Eat_apple, false);
   picks_count = 0;
+  pick_open_ = false;
   report_missing_references();
 }
 
@@ -128,15 +129,15 @@ void player_interact::stay_in(engine::Collider& other) {
     const engine::Image* drink = drink_bar.get();
     const bool thirsty =
         level_index == kThirstyLevel && (drink == nullptr || drink->fill() < kThirstyBurgerDrink);
-    stay_at_food(item, Pick_burger, !thirsty);
+    stay_at_food(item, Food::Burger, !thirsty);
   } else if (tag == "apple") {
-    stay_at_food(item, Pick_apple, true);
+    stay_at_food(item, Food::Apple, true);
   } else if (tag == "plate") {
     knock_plate(item, other);
   } else if (tag == "glass") {
     knock_glass(item);
   } else if (tag == "burgeR_ins") {
-    stay_at_food(item, Pick_burger, true);
+    stay_at_food(item, Food::Burger, true);
   } else if (tag == "hide") {
     hidden = 1;
   } else if (tag == "door_in") {
@@ -156,9 +157,9 @@ void player_interact::leave(engine::Collider& other) {
   } else if (tag == "Enemy") {
     activate(player_attack, false);
   } else if (tag == "burger" || tag == "burgeR_ins") {
-    if (!taken_by_this_pick(item)) activate(Pick_burger, false);
+    if (!pick_held(Food::Burger)) activate(Pick_burger, false);
   } else if (tag == "apple") {
-    if (!taken_by_this_pick(item)) activate(Pick_apple, false);
+    if (!pick_held(Food::Apple)) activate(Pick_apple, false);
   } else if (tag == "hide") {
     hidden = 0;
   } else if (tag == "door_in") {
@@ -181,7 +182,9 @@ void player_interact::OnFrame() {
   };
   const bool being_hit = indicated(hitp1) || indicated(hitp2) || indicated(hitp3);
   const gameplay* controller = being_hit ? level() : nullptr;
-  const bool in_play = controller != nullptr && controller->number == gameplay::kPlaying;
+  // The task panel keeps the level in play but holds the game still: no hit is heard then.
+  const bool in_play = controller != nullptr && controller->number == gameplay::kPlaying &&
+                       world().time().time_scale > 0.0f;
   set_volume(hit_sound, being_hit && in_play && progress::sound_on(world()) ? 1.0f : 0.0f);
 
   show_carried_burger();
@@ -253,15 +256,24 @@ void player_interact::stay_at_enemy(engine::Object& animal) {
   activate(player_attack, attacker->enemyHealth > kAttackableHealth);
 }
 
-void player_interact::stay_at_food(engine::Object& item,
-                                   const engine::Handle<engine::Object>& pick_control,
-                                   bool may_take) {
+// One pick takes one item, of the kind picked, and only into an empty mouth: the control is
+// offered while the mouth of its kind is empty, and a pick held on while the rat walks on takes
+// nothing more (it would be lost uncounted, the rat carrying one at most).
+void player_interact::stay_at_food(engine::Object& item, Food kind, bool may_take) {
+  const engine::Handle<engine::Object>& pick_control =
+      kind == Food::Burger ? Pick_burger : Pick_apple;
   if (!may_take) {
     activate(pick_control, false);
     return;
   }
-  activate(pick_control, true);
-  if (picks_count == kPickUnderWay) consume(item);
+  if (pick_held(kind)) {
+    if (pick_open_) {
+      pick_open_ = false;
+      consume(item);
+    }
+    return;
+  }
+  activate(pick_control, (kind == Food::Burger ? burger : apple) == 0);
 }
 
 void player_interact::knock_plate(engine::Object& plate_object, engine::Collider& touched) {
@@ -328,11 +340,11 @@ door_script* player_interact::door_of(engine::Object& volume) {
   return nullptr;
 }
 
-// An item the rat has just taken leaves the scene, which ends its volume; the rat has not walked
-// out. The pick control stays up for its release, which finishes the pick and hides it (a
-// control hidden while held would let go without finishing the pick).
-bool player_interact::taken_by_this_pick(const engine::Object& item) const {
-  return picks_count == kPickUnderWay && item.destroy_requested();
+// While a pick is held its control stays up for the release, which finishes the pick and hides
+// it (a control hidden while held would let go without finishing the pick): the item taken
+// leaves the scene, which ends its volume, and other items are walked past.
+bool player_interact::pick_held(Food kind) const {
+  return picks_count == kPickUnderWay && pick_kind_ == kind;
 }
 
 void player_interact::consume(engine::Object& item) {
@@ -359,23 +371,33 @@ void player_interact::play_effect(const engine::Handle<engine::AudioSource>& sou
 // --- operations ------------------------------------------------------------------------------
 
 void player_interact::picked() {
+  start_pick(Food::Burger);
   burger = 1;
   picks_count = kPickUnderWay;
 }
 
 void player_interact::picked_off() {
+  pick_open_ = false;
   picks_count = kPickFinished;
   activate(Pick_burger, false);
 }
 
 void player_interact::picked_apple() {
+  start_pick(Food::Apple);
   picks_count = kPickUnderWay;
   apple = 1;
 }
 
 void player_interact::picked_apple_off() {
+  pick_open_ = false;
   picks_count = kPickFinished;
   activate(Pick_apple, false);
+}
+
+// A pick into a full mouth takes nothing: the one in the mouth would be lost uncounted.
+void player_interact::start_pick(Food kind) {
+  pick_kind_ = kind;
+  pick_open_ = (kind == Food::Burger ? burger : apple) == 0;
 }
 
 void player_interact::eat() {
@@ -386,6 +408,7 @@ void player_interact::eat() {
     mouth->set_local_scale(mouth->local_scale() - engine::Vec3(world().time().frame_time));
   }
   picks_count = 0;
+  pick_open_ = false;
   invoke("eat_destroy", kEatTime);
   activate(Eat_burger, false);
 }
@@ -398,6 +421,7 @@ void player_interact::eat_apple() {
     mouth->set_local_scale(mouth->local_scale() - engine::Vec3(world().time().frame_time));
   }
   picks_count = 0;
+  pick_open_ = false;
   invoke("eat_apple_destroy", kEatTime);
   activate(Eat_apple, false);
 }
@@ -427,8 +451,15 @@ void player_interact::eat_apple_destroy() {
 void player_interact::tears_shirt() {
   if (tearing_) return;
   tearing_ = true;
+  tear_claimed_ = false;
   tear_cloth = true;
   invoke("tears_shirt_off", kTearTime);
+}
+
+bool player_interact::claim_tear() {
+  if (!tearing_ || tear_claimed_) return false;
+  tear_claimed_ = true;
+  return true;
 }
 
 void player_interact::tears_shirt_off() {

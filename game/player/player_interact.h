@@ -100,17 +100,22 @@ class player_interact : public engine::Component {
   void drink_water();
   void drink_water_off();
 
+  // A shirt spot asks for the tear under way: true for the first to ask, false for every other
+  // and when no tear has been started by the control.
+  bool claim_tear();
+
  private:
   void stay_in_water(engine::Object& water);
   void stay_at_enemy(engine::Object& animal);
-  void stay_at_food(engine::Object& item, const engine::Handle<engine::Object>& pick_control,
-                    bool may_take);
+  enum class Food : uint8_t { Burger, Apple };
+  void stay_at_food(engine::Object& item, Food kind, bool may_take);
   void knock_plate(engine::Object& plate_object, engine::Collider& touched);
   void knock_glass(engine::Object& glass);
   void stay_at_door(engine::Object& volume, DoorSide side);
   void leave_door(engine::Object& volume, DoorSide side);
   door_script* door_of(engine::Object& volume);
-  bool taken_by_this_pick(const engine::Object& item) const;
+  void start_pick(Food kind);
+  bool pick_held(Food kind) const;
   void consume(engine::Object& item);
   void remove_icon(engine::Object& item);
   void play_effect(const engine::Handle<engine::AudioSource>& source);
@@ -123,10 +128,14 @@ class player_interact : public engine::Component {
   // Between an eat control's press and the count 1 s later: the same food must not be eaten
   // (and counted) twice.
   bool eating_burger_ = false;
+  // The pick under way (picks_count 1) and whether it may still take an item.
+  Food pick_kind_ = Food::Burger;
+  bool pick_open_ = false;
   // Between the tear control's press and the count 2 s later: a second press (a double tap, or
   // two frames before the control hides) must not count the same shirt twice. Kept per rat
   // rather than read from the class-wide flag, which a scene load leaves as it was.
   bool tearing_ = false;
+  bool tear_claimed_ = false;  // a spot has taken the tear under way
   bool eating_apple_ = false;
   bool plate_without_sphere_logged_ = false;
   std::vector<engine::Handle<engine::Object>> doorless_logged_;  // door volumes without a door

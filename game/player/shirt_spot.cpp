@@ -23,6 +23,7 @@ void Replacing_things::OnBegin() {
   activate(replace_shirt, false);
   if (engine::AudioSource* sound = cloth_sound.get()) sound->volume = 0.0f;
   tearing_ = false;
+  offering_ = false;
   if (!replace_shirt || !cloth_sound) {
     engine::log_line("Replacing_things on \"" + object().name() +
                      "\": replace_shirt or cloth_sound is not set in the scene");
@@ -35,9 +36,28 @@ void Replacing_things::stay_in(engine::Collider& other) {
   // the step between the end of the tear and its own swap.
   if (tearing_) return;
   if (!player_interact::tear_cloth) {
+    offering_ = true;
     show_tear_control(true);
     return;
   }
+  // A tear is under way. It is this spot's only if the rat pressed the control this spot
+  // offered; a spot the rat runs onto meanwhile stays as it is, for a tear of its own.
+  if (offering_) start_swap();
+}
+
+void Replacing_things::leave(engine::Collider& other) {
+  if (!other.object().compare_tag("Player")) return;
+  // A press in the step the rat walked off still tears the shirt it was offered at.
+  if (!tearing_ && offering_ && player_interact::tear_cloth) start_swap();
+  offering_ = false;
+  show_tear_control(false);
+}
+
+void Replacing_things::start_swap() {
+  offering_ = false;
+  // One press tears one shirt, even with two spots under the rat.
+  player_interact* interact = rat();
+  if (interact == nullptr || !interact->claim_tear()) return;
   show_tear_control(false);
   // The cloth sound plays whatever the sound setting says.
   if (engine::AudioSource* sound = cloth_sound.get()) {
@@ -48,11 +68,6 @@ void Replacing_things::stay_in(engine::Collider& other) {
   // for two seconds after the swap, also at the next spot the rat walks to.
   tearing_ = true;
   invoke("rplc_shrt", kSwapDelay);
-}
-
-void Replacing_things::leave(engine::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
-  show_tear_control(false);
 }
 
 void Replacing_things::rplc_shrt() {

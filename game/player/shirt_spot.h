@@ -15,9 +15,10 @@ namespace game {
 class player_interact;
 
 // A shirt spot, with its own trigger volume. While the rat stands on it the tear control shows;
-// once the rat tears (player_interact's tear_cloth), the spot hides the control, plays its cloth
-// sound and two seconds later gives way to the torn shirt, for good. The shirt is counted by the
-// rat's interactions, not here.
+// once the rat tears there (player_interact's tear_cloth, from the control this spot offered),
+// the spot hides the control, plays its cloth sound and two seconds later gives way to the torn
+// shirt, for good. A spot the rat reaches while another is being torn stays as it is, for a
+// tear of its own. The shirt is counted by the rat's interactions, not here.
 class Replacing_things : public engine::Component {
  public:
   engine::Handle<engine::Object> replace_shirt;     // the torn shirt shown after the swap
@@ -43,11 +44,13 @@ class Replacing_things : public engine::Component {
   bool tearing() const { return tearing_; }
 
  private:
+  void start_swap();
   void show_tear_control(bool shown);
   player_interact* rat();
 
   engine::Handle<player_interact> rat_;
   bool tearing_ = false;
+  bool offering_ = false;  // the rat stands here and was offered the tear control
 };
 
 }  // namespace game

@@ -151,15 +151,24 @@ TEST_F(ScriptRun, BadOptionsAndBadContentExitWithTwo) {
   }
 }
 
-TEST_F(ScriptRun, ALoadOfBrokenContentDuringPlayStopsWithTwoAndKeepsProgress) {
+// A broken scene in the build list is found before anything plays, not when it is loaded.
+TEST_F(ScriptRun, BrokenContentStopsWithTwoBeforePlayAndKeepsProgress) {
   {
     engine::KeyValueStore store(engine::store_file_in(dir_ / "data"));
     store.set_int("GameScore", 400);
     store.flush();
   }
+  const fs::path content = dir_ / "content";
+  fs::copy(kContent, content, fs::copy_options::recursive);
+  std::ofstream(content / "build.json") << R"({"scenes": [
+    {"index": 0, "name": "start", "path": "scenes/start.json"},
+    {"name": "broken", "path": "scenes/broken.json"}]})";
   std::string err;
-  EXPECT_EQ(run_script("load broken\nwait 1s\n", &err), 2);
-  EXPECT_NE(err.find("NoSuchComponent"), std::string::npos) << err;
+  EXPECT_EQ(run_script("load broken\nwait 1s\n", &err, {"--content", content.string()}), 2);
+  EXPECT_NE(err.find("scenes/broken.json: object \"Bad\": unknown component type "
+                     "\"NoSuchComponent\""),
+            std::string::npos)
+      << err;
   engine::KeyValueStore store(engine::store_file_in(dir_ / "data"));
   EXPECT_EQ(store.get_int("GameScore"), 400);
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "destruction/control/cargo.h"
 #include "destruction/control/physics_controller_cargo.h"
 #include "destruction/pieces/physics_controller_dl0_cargo.h"
@@ -50,23 +52,42 @@ class CargoTest : public DestructionTest {
   std::vector<Cargo*> loose() const { return active<Cargo>(); }
 };
 
-TEST_F(CargoTest, TheFirstWholeObjectAlwaysDrawsTheSameKind) {
+TEST_F(CargoTest, TheDrawFollowsTheRunsSeedAndThePropNotTheClock) {
   const std::vector<std::string> kinds = {addCargoTemplate("a", 1.0f), addCargoTemplate("b", 1.0f),
                                           addCargoTemplate("c", 1.0f)};
-  // Index 0 seeds its draw with 0 whatever the clock says.
-  const int expected = engine::Random(0).range(0, 3);
-  for (double realTime : {0.0, 1.234, 77.5}) {
+  // Twelve props in a row, each drawing for its two whole objects; `seed` is the run's.
+  auto draws = [&](uint64_t seed, double realTime) {
+    world.random().set_seed(seed);
     world.time().real_time = realTime;
-    engine::Object* prop = makeCargoProp(kinds, 2);
-    EXPECT_EQ(piece(prop).CargoStackNum(), expected) << "real time " << realTime;
-    const auto& controller = *prop->get_component<PhysicsController_Cargo>();
-    // Every whole object's cargo waits, deactivated, in the stack of the kind it drew.
-    int waiting = 0;
-    for (int k = 0; k < 3; ++k) waiting += controller.CargoInStack(k);
-    EXPECT_EQ(waiting, 2);
-    EXPECT_GE(controller.CargoInStack(piece(prop, 1).CargoStackNum()), 1);
-    EXPECT_TRUE(loose().empty());
-  }
+    std::vector<int> kindsDrawn;
+    for (int i = 0; i < 12; ++i) {
+      PropSetup setup;
+      setup.controller = "PhysicsController_Cargo";
+      setup.piece = "PhysicsController_DL0_Cargo";
+      setup.wholeObjects = 2;
+      setup.controllerFields = {{"cargoObjects", kinds}};
+      engine::Object* prop = makeProp(setup, {3.0f * i, 0.0f, 40.0f});
+      kindsDrawn.push_back(piece(prop, 0).CargoStackNum());
+      kindsDrawn.push_back(piece(prop, 1).CargoStackNum());
+      const auto& controller = *prop->get_component<PhysicsController_Cargo>();
+      // Every whole object's cargo waits, deactivated, in the stack of the kind it drew.
+      int waiting = 0;
+      for (int k = 0; k < 3; ++k) waiting += controller.CargoInStack(k);
+      EXPECT_EQ(waiting, 2);
+    }
+    return kindsDrawn;
+  };
+  const std::vector<int> first = draws(7, 0.0);
+  // The same run draws the same, whatever the clock says.
+  EXPECT_EQ(draws(7, 77.5), first);
+  // The props' first pieces do not all draw one kind (they all did, seeded with 0).
+  std::vector<int> firstPieces;
+  for (size_t i = 0; i < first.size(); i += 2) firstPieces.push_back(first[i]);
+  EXPECT_GT(std::count(firstPieces.begin(), firstPieces.end(), 0), 0);
+  EXPECT_LT(std::count(firstPieces.begin(), firstPieces.end(), 0), 12);
+  // Another run's seed draws otherwise.
+  EXPECT_NE(draws(8, 0.0), first);
+  EXPECT_TRUE(loose().empty());
 }
 
 TEST_F(CargoTest, TheDrawDoesNotDisturbTheGamesSharedRandomNumbers) {

@@ -46,8 +46,13 @@ TEST_P(FamilyTest, AForcedBreakRunsDownItsLevelsAndLetsItsCargoGo) {
   ASSERT_NE(whole, nullptr);
   const engine::Vec3 at = wholeObject.position();
   whole->breakObject(true);
-  // The whole object is switched off, not destroyed.
+  // The whole object is switched off, not destroyed; its cargo comes out where it stood (read
+  // now: a round cargo rolls off among the pieces afterwards).
   EXPECT_FALSE(wholeObject.active_self());
+  for (Cargo* released : active<Cargo>()) {
+    const engine::Vec3 offset = released->object().position() - at;
+    EXPECT_LT(offset.x * offset.x + offset.z * offset.z, 0.01f) << "let go where the prop stood";
+  }
   const engine::Handle<engine::Object> kept(&wholeObject);
   frames(60);
   EXPECT_NE(kept.get(), nullptr);
@@ -66,12 +71,7 @@ TEST_P(FamilyTest, AForcedBreakRunsDownItsLevelsAndLetsItsCargoGo) {
   for (PhysicsController_DL1* large : active<PhysicsController_DL1>()) {
     EXPECT_EQ(large->object().parent(), nullptr);
   }
-  const std::vector<Cargo*> cargo = active<Cargo>();
-  EXPECT_EQ(cargo.size(), c.releasesCargo ? 1u : 0u);
-  if (!cargo.empty()) {
-    const engine::Vec3 offset = cargo[0]->object().position() - at;
-    EXPECT_LT(offset.x * offset.x + offset.z * offset.z, 0.5f) << "let go where the prop stood";
-  }
+  EXPECT_EQ(active<Cargo>().size(), c.releasesCargo ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

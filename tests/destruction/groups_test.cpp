@@ -143,8 +143,11 @@ TEST_F(GroupsTest, AnUnshrunkColliderEndsItsGrowthOnTheFirstFrame) {
   setup.controllerFields = {{"breakThoughLevel", 0}};
   std::vector<PhysicsController_DL1*> pieces = breakWhole(setup);
   ASSERT_FALSE(pieces.empty());
+  // Started first: a piece's start step sets its growth switch from its level's, which would
+  // overwrite the one set here.
+  frames(1);
   pieces[0]->scaleCol = true;
-  frames(2);
+  frames(1);
   EXPECT_FALSE(pieces[0]->scaleCol);
   EXPECT_EQ(pieces[0]->object().get_component<engine::BoxCollider>()->size,
             engine::Vec3(0.25f, 0.5f, 0.5f));

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/content/content_check.h"
 #include "engine/content/loader.h"
 #include "engine/core/world.h"
 
@@ -57,6 +59,9 @@ class ContentTestThing : public Component {
   std::vector<int> counts;
   std::vector<engine::Handle<Object>> waypoints;
   std::vector<const engine::Material*> palette;
+  float ratio = 0.5f;
+  Vec3 size{1.0f};
+  std::optional<int> wanted = 2;
   static bool debug_draw;
 
   // What OnLoad found, to show that every field and reference was in place before it ran.
@@ -82,6 +87,12 @@ class ContentTestThing : public Component {
         .field("counts", &ContentTestThing::counts)
         .field("waypoints", &ContentTestThing::waypoints)
         .field("palette", &ContentTestThing::palette)
+        .field("ratio", &ContentTestThing::ratio)
+        .range(0, 1)
+        .field("size", &ContentTestThing::size)
+        .above(0)
+        .field("wanted", &ContentTestThing::wanted)
+        .at_least(0)
         .static_field("debug_draw", &ContentTestThing::debug_draw);
   }
 
@@ -415,6 +426,43 @@ std::vector<BadScene> bad_scenes() {
          std::move(message)});
   };
   const std::string at = "scenes/bad.json: object \"A\": ";
+  field_case("number_out_of_range", R"("ratio": 1.5)",
+             {at + "ContentTestThing.ratio: expected a number from 0 to 1, found 1.5"});
+  field_case("vector_out_of_range", R"("size": [1, 0, 1])",
+             {at + "ContentTestThing.size: expected [x, y, z] with each above 0, found [1, 0, 1]"});
+  field_case("vector_beyond_coordinates", R"("offset": [0, -2000000, 0])",
+             {at + "ContentTestThing.offset: expected [x, y, z] with each from -1000000 to "
+                   "1000000, found [0, -2000000, 0]"});
+  field_case("optional_out_of_range", R"("wanted": -1)",
+             {at + "ContentTestThing.wanted: expected an integer at least 0, found -1"});
+  cases.push_back({"position_beyond_coordinates",
+                   R"({"name": "A", "position": [3e38, 0, 0]})",
+                   {},
+                   {"scenes/bad.json: object \"A\": position: expected [x, y, z] with each from "
+                    "-1000000 to 1000000, found [3e+38, 0, 0]"}});
+  cases.push_back({"rotation_beyond_coordinates",
+                   R"({"name": "A", "rotation": [0, 10000000, 0]})",
+                   {},
+                   {"scenes/bad.json: object \"A\": rotation: expected [x, y, z] in degrees with "
+                    "each from -1000000 to 1000000, found [0, 10000000, 0]"}});
+  cases.push_back({"scale_zero_on_one_axis",
+                   R"({"name": "A", "scale": [1, 1, 0]})",
+                   {},
+                   {"scenes/bad.json: object \"A\": scale: expected [x, y, z] or a number, each "
+                    "above 0, found [1, 1, 0]"}});
+  cases.push_back(
+      {"override_out_of_range",
+       R"({"template": "templates/t.json", "name": "T1",
+                       "overrides": {"": {"scale": -2, "components": {"ContentTestThing":
+                         {"ratio": -0.5}}}}})",
+       {{"templates/t.json", R"({"name": "T", "components": [{"type": "ContentTestThing"}]})"}},
+       {"scenes/bad.json: object \"T1\": scale: expected [x, y, z] or a number, each "
+        "above 0, found -2"}});
+  cases.push_back({"template_is_a_folder",
+                   R"({"template": "templates/room", "name": "Room"})",
+                   {{"templates/room/readme.txt", "a folder, not a template"}},
+                   {"scenes/bad.json: object \"Room\": template: \"templates/room\" is a folder, "
+                    "not a file"}});
   field_case("unknown_field", R"("cuont": 3)",
              {at + "ContentTestThing.cuont: ContentTestThing has no field \"cuont\"",
               "(did you mean \"count\"?)"});
@@ -637,6 +685,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"build.json", kGoodBuild}, {"clips.json", R"({"Walk": {"wrap": "pingpong"}})"}},
                   {"clips.json: clip \"Walk\": wrap: expected \"once\" or \"loop\", found "
                    "\"pingpong\""}},
+        BadFolder{
+            "colour_out_of_range",
+            {{"build.json", kGoodBuild}, {"materials.json", R"({"grey": {"color": [0.5, 0.5, 0.5]},
+                                          "hot": {"color": [2, -1, 1e30]}})"}},
+            {"materials.json: material \"hot\": color: expected [r, g, b] or [r, g, b, a] "
+             "with each from 0 to 1, found [2, -1, 1e+30]"}},
+        BadFolder{"alpha_out_of_range",
+                  {{"build.json", kGoodBuild},
+                   {"materials.json", R"({"ghost": {"color": [1, 1, 1, 1.01]}})"}},
+                  {"materials.json: material \"ghost\": color: expected [r, g, b] or [r, g, b, a] "
+                   "with each from 0 to 1, found [1, 1, 1, 1.01]"}},
+        BadFolder{"vertex_beyond_coordinates",
+                  {{"build.json", kGoodBuild},
+                   {"meshes.json", R"({"tri": {"vertices": [[0,0,0],[1,0,0],[0,1000000000,0]],
+                                               "indices": [0, 1, 2]}})"}},
+                  {"meshes.json: mesh \"tri\": vertices[2]: expected [x, y, z] with each from "
+                   "-1000000 to 1000000, found [0, 1000000000, 0]"}},
+        BadFolder{"scene_is_a_folder",
+                  {{"build.json", R"({"scenes": [{"name": "a", "path": "scenes"}]})"}},
+                  {"build.json: scenes[0]: path: \"scenes\" is a folder, not a file"}},
         BadFolder{"mesh_index_out_of_range",
                   {{"build.json", kGoodBuild},
                    {"meshes.json", R"({"tri": {"vertices": [[0,0,0],[1,0,0],[0,1,0]],
@@ -644,6 +712,80 @@ INSTANTIATE_TEST_SUITE_P(
                   {"meshes.json: mesh \"tri\": indices[2]: expected a vertex number from 0 to 2, "
                    "found 3"}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ContentFields, AnOptionalFieldMayBeLeftUnsetWithNull) {
+  register_test_types();
+  ScratchFolder folder("optional");
+  folder.write("build.json", kGoodBuild);
+  folder.write("scenes/a.json", R"({"objects": [
+    {"name": "Unset", "components": [{"type": "ContentTestThing", "wanted": null}]},
+    {"name": "Set", "components": [{"type": "ContentTestThing", "wanted": 0}]},
+    {"name": "Default", "components": [{"type": "ContentTestThing"}]}]})");
+  World world;
+  std::string error;
+  ASSERT_TRUE(engine::content::load_content_folder(world, folder.root(), error)) << error;
+  ASSERT_TRUE(engine::content::load_scene_file(world, "scenes/a.json", error)) << error;
+  EXPECT_EQ(component_on<ContentTestThing>(world.find_object("Unset")).wanted, std::nullopt);
+  EXPECT_EQ(component_on<ContentTestThing>(world.find_object("Set")).wanted, 0);
+  EXPECT_EQ(component_on<ContentTestThing>(world.find_object("Default")).wanted, 2);
+  // A field that is not optional still refuses null.
+  folder.write("scenes/a.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "ContentTestThing", "ratio": null}]}]})");
+  EXPECT_FALSE(engine::content::load_scene_file(world, "scenes/a.json", error));
+  EXPECT_NE(error.find("ContentTestThing.ratio: expected a number, found null"), std::string::npos)
+      << error;
+}
+
+// The up-front check: every fault of every file, each once, and no component code runs.
+TEST(ContentCheck, FindsEveryFaultOfEveryFileAndRunsNothing) {
+  register_test_types();
+  g_loads.clear();
+  ContentTestThing::debug_draw = false;
+  ScratchFolder folder("check");
+  folder.write("build.json", R"({"scenes": [
+    {"index": 0, "name": "a", "path": "scenes/a.json"},
+    {"index": 1, "name": "b", "path": "scenes/b.json"},
+    {"name": "again", "path": "scenes/a.json"}]})");
+  folder.write("materials.json", R"({"hot": {"color": [2, 0, 0]}, "grey": {}})");
+  // Two faults in one object, one in an override; the broken material is not reported again
+  // where a scene names it.
+  folder.write("scenes/a.json", R"({"objects": [
+    {"name": "A", "scale": 0, "components": [{"type": "ContentTestThing", "debug_draw": true,
+      "ratio": 7, "palette": ["hot", "grey"]}]},
+    {"template": "templates/t.json", "name": "T1"},
+    {"template": "templates/t.json", "name": "T2",
+     "overrides": {"Nope": {"active": false}}}]})");
+  // A fault inside a template placed twice is one fault.
+  folder.write("templates/t.json",
+               R"({"name": "T", "components": [{"type": "ContentTestThing", "count": "x"}]})");
+  // A template named by a field is checked on its own, as code would make it.
+  folder.write("scenes/b.json", R"({"objects": [
+    {"name": "Spawner", "components": [{"type": "ContentTestThing",
+      "spawn": "templates/spawned.json"}]}]})");
+  folder.write("templates/spawned.json",
+               R"({"name": "S", "children": [{"name": "Leaf", "positon": [0, 0, 0]}]})");
+
+  const engine::content::CheckReport report =
+      engine::content::check_content(engine::Registry::global(), folder.root());
+  const std::vector<std::string> expected = {
+      "materials.json: material \"hot\": color: expected [r, g, b] or [r, g, b, a] with each "
+      "from 0 to 1, found [2, 0, 0]",
+      "scenes/a.json: object \"A\": scale: expected [x, y, z] or a number, each above 0, found 0",
+      "scenes/a.json: object \"A\": ContentTestThing.ratio: expected a number from 0 to 1, found "
+      "7",
+      "templates/t.json: object \"T\": ContentTestThing.count: expected an integer, found \"x\" "
+      "(in instance \"T1\" of scenes/a.json)",
+      "scenes/a.json: object \"T2\": overrides: no object \"Nope\" in the instance of "
+      "templates/t.json (paths start below its root; \"\" is the root)",
+      "templates/spawned.json: object \"S/Leaf\": unknown key \"positon\" in an object (did you "
+      "mean \"position\"?)",
+  };
+  EXPECT_EQ(report.errors, expected);
+  EXPECT_EQ(report.scenes, 2);     // scenes/a.json once, though listed twice
+  EXPECT_EQ(report.templates, 2);  // t.json and spawned.json
+  EXPECT_TRUE(g_loads.empty());
+  EXPECT_FALSE(ContentTestThing::debug_draw);
+}
 
 }  // namespace
 

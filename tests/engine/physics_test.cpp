@@ -305,6 +305,45 @@ TEST_F(PhysicsTest, CharacterClimbsALowStepButNotAHighOne) {
   EXPECT_NEAR(b.position().z, 1.5f, 0.05f);
 }
 
+// A character whose object also carries a kinematic body (the solid box rays hit, the trigger
+// it sees with) walks as freely as a bare one: its own body is not in its way, walls are.
+TEST_F(PhysicsTest, ACharactersOwnBodyIsNotInItsWay) {
+  floor();
+  box("Wall", Vec3(2.5f, 1, 0), Vec3(1, 2, 20));  // its face is at x = 2
+  Object& walker = world.create_object("Walker");
+  walker.set_position(Vec3(0, 0, 0));
+  auto* body = walker.add_component<RigidBody>();
+  body->is_kinematic = true;
+  body->use_gravity = false;
+  auto* box_collider = walker.add_component<BoxCollider>();
+  box_collider->size = Vec3(0.6f, 1.8f, 0.6f);
+  box_collider->center = Vec3(0, 0.9f, 0);
+  auto* sight = walker.add_component<SphereCollider>();
+  sight->is_trigger = true;
+  sight->radius = 2.0f;
+  auto* cc = walker.add_component<CharacterController>();
+  cc->center = Vec3(0, 1.0f, 0);
+  auto* heard = walker.add_component<Recorder>();
+  step(2);
+  for (int i = 0; i < 10; ++i) {
+    cc->move(Vec3(0.1f, -0.01f, 0));
+    step();
+  }
+  EXPECT_NEAR(walker.position().x, 1.0f, 0.02f);
+  EXPECT_NEAR(walker.position().y, 0.0f, 0.03f);
+  for (int i = 0; i < 20; ++i) {
+    cc->move(Vec3(0.1f, -0.01f, 0));
+    step();
+  }
+  // A sweep that starts inside its own box must still meet the wall beyond it.
+  EXPECT_NEAR(walker.position().x, 1.5f, 0.05f);  // the capsule's side against the wall
+  // Its own trigger does not see it either (the floor and the wall it does).
+  int own = 0;
+  for (const Recorder::Event& e : heard->events) own += e.other == "Walker" ? 1 : 0;
+  EXPECT_EQ(own, 0);
+  EXPECT_GT(heard->count("stay"), 0);
+}
+
 TEST_F(PhysicsTest, JoystickWalksAwayFromTheCameraAndFacesTheWay) {
   floor();
   Object& camera = world.create_object("Camera");

@@ -70,6 +70,82 @@ TEST_F(PlayerAttackTest, EachRayThatFirstHitsAnAnimalTakesTen) {
   }
 }
 
+// An animal within reach but not ahead: the rat turns to it quickly, then the rays go.
+TEST_F(PlayerAttackTest, APressTurnsTheRatToTheNearestAnimalWithinReachBeforeTheRays) {
+  struct Case {
+    const char* name;
+    engine::Vec3 at;
+  };
+  const Case cases[] = {
+      {"Right", {1.5f, 1, 0}},
+      {"Left", {-2.0f, 1, 0.5f}},
+      {"Behind", {0.3f, 1, -1.2f}},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rat.rat->set_euler_angles({0, 0, 0});
+    AnimalObjects a = target(0);
+    a.animal->set_position(c.at);
+    frames(2);
+    attack->OnClickAttack();
+    EXPECT_FLOAT_EQ(a.attack->enemyHealth, 100.0f);  // still turning
+    run_for(0.12);
+    EXPECT_FLOAT_EQ(a.attack->enemyHealth, 70.0f);
+    engine::Vec3 to_animal = c.at - rat.rat->position();
+    to_animal.y = 0;
+    EXPECT_GT(glm::dot(rat.rat->forward(), glm::normalize(to_animal)), 0.999f);
+    world.destroy(*a.animal);
+    frame();
+  }
+}
+
+TEST_F(PlayerAttackTest, TheTurnGoesToTheNearestLivingAnimalAndOnlyWithinReach) {
+  start();
+  AnimalObjects near = build_animal("Near", {1.2f, 1, 0});
+  AnimalObjects far = build_animal("Far", {-2.0f, 1, 0});
+  AnimalObjects out = build_animal("Out", {0, 1, -4.0f});
+  AnimalObjects dying = build_animal("Dying", {0, 1, -0.9f});
+  for (AnimalObjects* a : {&near, &far, &out, &dying}) {
+    a->attack->set_enabled(false);
+    a->patrol->set_enabled(false);
+  }
+  dying.attack->enemyHealth = Animal_attack::kDyingHealth;
+  frames(2);
+  attack->OnClickAttack();
+  run_for(0.12);
+  EXPECT_FLOAT_EQ(near.attack->enemyHealth, 70.0f);
+  EXPECT_FLOAT_EQ(far.attack->enemyHealth, 100.0f);
+  world.destroy(*near.animal);
+  frame();
+  attack->OnClickAttack();
+  run_for(0.12);
+  EXPECT_FLOAT_EQ(far.attack->enemyHealth, 70.0f);
+  world.destroy(*far.animal);
+  frame();
+  // Only one out of reach is left: the rays go where the rat faces, at once.
+  const engine::Vec3 facing = rat.rat->forward();
+  attack->OnClickAttack();
+  frame();
+  EXPECT_EQ(rat.rat->forward(), facing);
+  EXPECT_FLOAT_EQ(out.attack->enemyHealth, 100.0f);
+}
+
+// Presses at a person's pace, the animal fighting back: nine strikes bring it down.
+TEST_F(PlayerAttackTest, PressesAFewTenthsApartKillAnAnimalBesideTheRat) {
+  start();
+  AnimalObjects a = build_animal("Spider", {1.0f, 1, 0.4f});
+  frame();
+  int presses = 0;
+  while (!a.attack->dying() && presses < 12) {
+    attack->OnClickAttack();
+    ++presses;
+    run_for(0.16);
+  }
+  EXPECT_TRUE(a.attack->dying());
+  EXPECT_LE(presses, 4);
+}
+
 TEST_F(PlayerAttackTest, APressPlaysTheClipAndTheSoundWhateverTheSoundSetting) {
   for (bool sound : {true, false}) {
     SCOPED_TRACE(sound);

@@ -122,18 +122,27 @@ TEST_F(CameraRigTest, TaskControlsFlyTheTaskCameraToTheirViewpoints) {
   run_for(0.5);
   EXPECT_LT(distance(*level.task_cam, *level.task_views[1]), 0.01f);
 
-  // With no task selected the rig keeps its last target.
-  rig.numb = Camera_trns_task_view::kNoView;
-  run_for(1.0);
-  EXPECT_EQ(rig.current_view.get(), level.task_views[1]);
-
+  // Closing the panel sends the rig back to the rat, which it keeps following unseen: with no
+  // task selected the target stays what was last assigned.
   level.controller->close_task();
-  EXPECT_EQ(rig.current_view.get(), rat.rat);
   EXPECT_EQ(rig.numb, Camera_trns_task_view::kNoView);
+  run_for(4.0);
+  EXPECT_EQ(rig.current_view.get(), rat.rat);
+  EXPECT_LT(distance(*level.task_cam, *rat.rat), 0.01f);
+  rat.rat->set_position({-2, 0, 5});
   run_for(4.0);
   EXPECT_LT(distance(*level.task_cam, *rat.rat), 0.01f);
   EXPECT_FALSE(level.task_cam->get_component<engine::Camera>()->enabled());
   EXPECT_TRUE(level.main_cam->active_self());
+
+  // The same after the next visit of the panel.
+  level.controller->open_task();
+  rig.task4();
+  run_for(4.0);
+  EXPECT_LT(distance(*level.task_cam, *level.task_views[3]), 0.01f);
+  level.controller->close_task();
+  run_for(4.0);
+  EXPECT_LT(distance(*level.task_cam, *rat.rat), 0.01f);
 }
 
 // Which of the level's cameras the player sees decides where "up" on the stick goes; it is the

@@ -55,6 +55,48 @@ TEST_F(GameplayTest, IntroOpensTheFirstBriefingAfterTenSecondsAndHoldsTheCountdo
   EXPECT_EQ(level.time_text->text, "01:00");
 }
 
+// A tap or click anywhere (Fire1), Space or Return during the intro opens the briefing at once;
+// the rest of the level's timing is as without it.
+TEST_F(GameplayTest, ATapOrSpaceOrReturnOpensTheBriefingAtOnce) {
+  struct Case {
+    const char* name;
+    bool key;  // a key, else a named button
+  };
+  const Case cases[] = {{"Space", true}, {"Return", true}, {"Fire1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_level(4);
+    gameplay& g = *level.controller;
+    run_for(2.0);
+    // Any other key leaves the intro as it is.
+    world.input().press_key("A");
+    frame();
+    EXPECT_FALSE(level.first_task->active_self());
+    if (c.key) {
+      world.input().press_key(c.name);
+    } else {
+      world.input().press_button(c.name);
+    }
+    frame();
+    EXPECT_TRUE(level.first_task->active_self());
+    EXPECT_EQ(g.number, gameplay::kIntro);
+    EXPECT_EQ(g.timer, 60.0f);
+    run_for(3.0);
+    EXPECT_EQ(g.timer, 60.0f);  // the countdown waits for the briefing to close
+    play();
+    EXPECT_FALSE(level.first_task->active_self());
+    EXPECT_NEAR(g.timer, 60.0f - kStep, 1e-4);
+    // The ten seconds of the intro run out: the briefing closed early does not open again.
+    run_for(8.0);
+    EXPECT_FALSE(level.first_task->active_self());
+    EXPECT_EQ(g.number, gameplay::kPlaying);
+    // Out of the intro, the keys do nothing of the kind.
+    world.input().press_key("Space");
+    frame();
+    EXPECT_FALSE(level.first_task->active_self());
+  }
+}
+
 TEST_F(GameplayTest, ExactlyThePageOfTheStateShows) {
   start_level(1);
   for (int state : {0, 1, 2, 3, 4, 5, -1, 6, 42}) {
@@ -151,6 +193,31 @@ TEST_F(GameplayTest, ClearPaysOncePerLevelLoadWhileItRepeatsEveryFrame) {
 }
 
 // Levels 4 to 12 clear through a delayed call, one scheduled in every frame the goal holds.
+// A balance near the top of what the store holds stays there rather than wrapping round to a
+// debt.
+TEST_F(GameplayTest, TheRewardSaturatesTheBalanceInsteadOfOverflowing) {
+  struct Case {
+    int before;
+    int after;
+  };
+  const Case cases[] = {{2147483600, 2147483647},
+                        {2147483447, 2147483647},
+                        {2147483446, 2147483646},
+                        {2147483647, 2147483647}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    store->set_int(progress::kGameScore, c.before);
+    start_level(1);
+    play();
+    level.controller->burgers_amount = 3;
+    frame();
+    EXPECT_EQ(level.controller->number, gameplay::kCleared);
+    EXPECT_EQ(read(progress::kGameScore), c.after);
+    engine::KeyValueStore on_disk(store->file());
+    EXPECT_EQ(on_disk.get_int(progress::kGameScore), c.after);
+  }
+}
+
 TEST_F(GameplayTest, DelayedClearFollowsTheGoalByTheLevelsDelay) {
   struct Case {
     int build_index;
@@ -240,6 +307,8 @@ TEST_F(GameplayTest, NextLevelOpensTheMenuOnItsLevelListWithoutAnAdvertisement) 
 TEST_F(GameplayTest, RestartReloadsTheSameLevelFromItsStart) {
   start_level(7);
   play();
+  level.controller->cleared();
+  EXPECT_EQ(gameplay::last_cleared, 7);  // what the menu marks the next level by
   level.controller->failed();
   level.controller->restart();
   EXPECT_EQ(world.time().time_scale, 1.0f);
@@ -252,6 +321,7 @@ TEST_F(GameplayTest, RestartReloadsTheSameLevelFromItsStart) {
   EXPECT_EQ(level.controller->timer, 60.0f);
   EXPECT_TRUE(gameplay::ads_bool);
   EXPECT_FALSE(gameplay::dying);
+  EXPECT_EQ(gameplay::last_cleared, 0);
 }
 
 TEST_F(GameplayTest, CountersSkinAndCamerasFollowTheLevel) {

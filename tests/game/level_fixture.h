@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -61,15 +62,31 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The content folder: a build list of the menu and the twelve levels, all empty scenes.
+// The content folder: a build list of the menu and the twelve levels. The menu is empty; each
+// level holds only the goal of the shipped level (its objects with a LevelGoal), so that the
+// controller plays each level by the goal its real scene gives it.
 inline void write_level_content(const std::filesystem::path& root) {
-  std::filesystem::create_directories(root / "scenes");
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "scenes");
   std::ofstream(root / "scenes" / "empty.json") << R"({"objects": []})";
   std::ofstream build(root / "build.json");
   build << R"({"scenes": [{"index": 0, "name": "menu", "path": "scenes/empty.json"})";
   for (int i = 1; i <= 12; ++i) {
-    build << R"(, {"index": )" << i << R"(, "name": "level)" << i
-          << R"(", "path": "scenes/empty.json"})";
+    const std::string file = "scenes/level" + std::to_string(i) + ".json";
+    std::ifstream shipped(fs::path(RATGAME_SOURCE_DIR) / "content" / file);
+    const nlohmann::json scene = nlohmann::json::parse(shipped, nullptr, false);
+    nlohmann::json goals = nlohmann::json::array();
+    if (scene.is_object() && scene.contains("objects")) {
+      for (const nlohmann::json& o : scene["objects"]) {
+        for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+          if (c.value("type", "") == "LevelGoal") goals.push_back(o);
+        }
+      }
+    }
+    if (goals.empty()) ADD_FAILURE() << file << " has no LevelGoal";
+    std::ofstream(root / file) << nlohmann::json{{"objects", goals}}.dump();
+    build << R"(, {"index": )" << i << R"(, "name": "level)" << i << R"(", "path": ")" << file
+          << R"("})";
   }
   build << "]}";
 }

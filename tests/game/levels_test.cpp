@@ -24,6 +24,7 @@
 #include "engine/core/world.h"
 #include "engine/register_engine_components.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/rect.h"
 #include "game/level/gameplay.h"
 #include "game/register_game_components.h"
 #include "tests/game/program_fixture.h"
@@ -37,6 +38,8 @@ const fs::path kScripts = kContent / "scripts" / "levels";
 constexpr double kFrame = 1.0 / 60.0;
 // Far more frames than any of these scripts needs (the longest plays about 75 s).
 constexpr int kFrameLimit = 60 * 300;
+// How soon after one press a person makes the next.
+constexpr double kPersonsPace = 0.15;
 
 std::string read_text(const fs::path& file) {
   std::ifstream in(file);
@@ -69,15 +72,37 @@ class Session {
     store_.flush();
   }
 
-  // Plays a script to its end. Empty when it passed, otherwise what went wrong.
-  std::string play(const std::string& script) {
+  // Plays a script to its end. Empty when it passed, otherwise what went wrong. With `hurried`,
+  // every press (click, press, hold, key, button) that came less than kPersonsPace of real time
+  // after the one before is written there, as its script line.
+  std::string play(const std::string& script, std::vector<std::string>* hurried = nullptr) {
     std::vector<app::ScriptCommand> commands;
     std::string error;
     if (!app::parse_script(script, commands, error)) return error;
+    const std::vector<app::ScriptCommand> lines = commands;
     app::ScriptRunner runner(std::move(commands));
     runner.set_echo(false);
+    size_t started = 0;
+    double last_press = -1.0;
+    auto note_presses = [&] {
+      for (; started < runner.commands_done() && started < lines.size(); ++started) {
+        const std::string& verb = lines[started].verb;
+        if (verb != "click" && verb != "press" && verb != "hold" && verb != "key" &&
+            verb != "button") {
+          continue;
+        }
+        const double now = world_->time().real_time;
+        if (hurried && last_press >= 0.0 && now - last_press < kPersonsPace - 1e-6) {
+          hurried->push_back("line " + std::to_string(lines[started].line) + ": " +
+                             lines[started].text);
+        }
+        last_press = now;
+      }
+    };
     for (int i = 0; i < kFrameLimit; ++i) {
-      switch (runner.before_frame(*world_)) {
+      const app::ScriptRunner::Status status = runner.before_frame(*world_);
+      note_presses();
+      switch (status) {
         case app::ScriptRunner::Status::Failed:
           return runner.failure();
         case app::ScriptRunner::Status::Passed:
@@ -163,6 +188,33 @@ TEST_F(LevelPlay, TheProgramClearsLevelOneHeadlessInAProcessOfItsOwn) {
   EXPECT_EQ(stored("GameScore"), 200);
 }
 
+// A player who keeps the pick control held while walking from one burger to the next eats them
+// one at a time: each burger is counted, and level 1 still has the three it needs.
+TEST_F(LevelPlay, HoldingThePickFromOneBurgerToTheNextStillCountsEachBurger) {
+  std::string err;
+  ASSERT_EQ(run_program_text("1",
+                             "wait 10.1s\nclick StartButton\n"
+                             "walk_to Burger1 within 0.3 timeout 10s\n"
+                             "press PickBurger\n"
+                             "walk_to Burger2 within 0.3 timeout 10s\n"
+                             "wait 0.3s\n"
+                             "release PickBurger\n"
+                             "expect count tag:burger == 2\n"
+                             "expect inactive PickBurger\n"
+                             "click EatBurger\nwait 1.1s\n"
+                             "expect gameplay.burgers_amount == 1\n"
+                             "hold PickBurger 0.2s\nclick EatBurger\nwait 1.1s\n"
+                             "expect gameplay.burgers_amount == 2\n"
+                             "walk_to Burger3 within 0.3 timeout 10s\n"
+                             "hold PickBurger 0.2s\nclick EatBurger\nwait 1.1s\n"
+                             "expect gameplay.burgers_amount == 3\n"
+                             "expect gameplay.number == 3\n",
+                             &err),
+            0)
+      << err;
+  EXPECT_EQ(stored("Lock1"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelClear, ::testing::Values(1, 3, 5, 6, 7, 8, 11),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "Level" + std::to_string(p.param);
@@ -221,6 +273,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 13),
                            return "Level" + std::to_string(p.param);
                          });
 
+// Every script that plays a level plays it as a person can: its presses at least 0.15 s apart.
+struct ShippedScript {
+  const char* file;
+  int level;
+};
+
+class LevelScriptPace : public LevelPlay, public ::testing::WithParamInterface<ShippedScript> {};
+
+TEST_P(LevelScriptPace, PressesComeAtAPersonsPace) {
+  const ShippedScript& p = GetParam();
+  Session s(data_, p.level);
+  std::vector<std::string> hurried;
+  ASSERT_EQ(s.play(read_text(kScripts / p.file), &hurried), "");
+  for (const std::string& press : hurried) ADD_FAILURE() << p.file << " " << press;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelScriptPace,
+    ::testing::Values(ShippedScript{"level1.txt", 1}, ShippedScript{"level2.txt", 2},
+                      ShippedScript{"level2_back_to_back.txt", 2}, ShippedScript{"level3.txt", 3},
+                      ShippedScript{"level4.txt", 4}, ShippedScript{"level5.txt", 5},
+                      ShippedScript{"level6.txt", 6}, ShippedScript{"level6_man.txt", 6},
+                      ShippedScript{"level7.txt", 7}, ShippedScript{"level7_death.txt", 7},
+                      ShippedScript{"level7_timeout.txt", 7}, ShippedScript{"level8.txt", 8},
+                      ShippedScript{"level9.txt", 9}, ShippedScript{"level10.txt", 10},
+                      ShippedScript{"level11.txt", 11}, ShippedScript{"level12.txt", 12}),
+    [](const ::testing::TestParamInfo<ShippedScript>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
+
 TEST_F(LevelPlay, TheMenuSceneLoadsAtBuildIndexZero) {
   Session s(data_, 0);
   ASSERT_EQ(s.play("frames 3\nexpect scene == 0\n"), "");
@@ -250,6 +334,32 @@ TEST_F(LevelPlay, TimeOutFailsLevel7AndRestartBeginsItAfresh) {
             "");
   EXPECT_EQ(s.world().store()->get_int("Lock7"), 0);
   EXPECT_EQ(s.world().store()->get_int("GameScore"), 0);
+}
+
+// The intro skipped with a key, and again after a restart: the briefing opens at once.
+TEST_F(LevelPlay, SpaceOrReturnSkipsTheIntroAlsoAfterARestart) {
+  Session s(data_, 3);
+  ASSERT_EQ(s.play("wait 1s\n"
+                   "expect inactive FirstTask\n"
+                   "key Space\n"
+                   "expect active FirstTask\n"
+                   "expect gameplay.number == 0\n"
+                   "click StartButton\n"
+                   "expect gameplay.number == 1\n"
+                   "wait 1s\n"
+                   "click PauseButton\n"
+                   "wait 0.2s\n"
+                   "click LevelUI/Pages/Paused/RestartButton\n"
+                   "frames 2\n"
+                   "expect gameplay.number == 0\n"
+                   "wait 0.5s\n"
+                   "expect inactive FirstTask\n"
+                   "key Return\n"
+                   "expect active FirstTask\n"
+                   "wait 10s\n"
+                   "expect active FirstTask\n"
+                   "expect gameplay.timer == 200\n"),
+            "");
 }
 
 TEST_F(LevelPlay, DeathPlaysTheDeathClipThenFreezesTheFailedLevelAndHomeLeavesForTheMenu) {
@@ -292,10 +402,27 @@ TEST_F(LevelPlay, NextLevelLeavesForTheMenuOnItsLevelListThreeSecondsLater) {
                    "expect active Cleared\n"
                    "expect store lvl_load == 1\n"
                    "wait 0.2s\n"
-                   "expect scene == 0\n"),
+                   "expect scene == 0\n"
+                   "frames 2\n"
+                   "expect active Menu/UI/Pages/Levels\n"
+                   "expect active Menu/UI/Pages/Levels/NextMark\n"),
             "");
   EXPECT_EQ(s.world().store()->get_int("GameScore"), 200);
   EXPECT_EQ(s.world().store()->get_int("Lock1"), 1);
+
+  // The mark stands behind level 2's button, and one click on it starts level 2.
+  const auto* mark = s.world().find_object("Menu/UI/Pages/Levels/NextMark");
+  const auto* next = s.world().find_object("Menu/UI/Pages/Levels/Level2");
+  ASSERT_NE(mark, nullptr);
+  ASSERT_NE(next, nullptr);
+  const auto* mark_rect = mark->get_component<engine::RectPlacement>();
+  const auto* next_rect = next->get_component<engine::RectPlacement>();
+  EXPECT_EQ(mark_rect->offset, next_rect->offset);
+  EXPECT_GT(mark_rect->size.x, next_rect->size.x);
+  ASSERT_EQ(s.play("click Menu/UI/Pages/Levels/Level2\n"
+                   "wait 3.1s\n"
+                   "expect scene == 2\n"),
+            "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/level/gameplay.h"
 #include "menu_shop_fixture.h"
 
 namespace game::test {
@@ -212,15 +213,62 @@ TEST_F(MenuTest, ALevelLoadsThreeSecondsAfterTheLoadingPageOpens) {
 }
 
 TEST_F(MenuTest, ALevelTheBuildDoesNotHaveReturnsToTheLevelList) {
-  MenuObjects m = build_menu();
-  frame();
-  m.controller->loadlevel(40);
-  run_for(3.1);
-  EXPECT_EQ(world.active_scene_index(), 0);
-  EXPECT_EQ(m.controller->number, menu::kLevelList);
-  EXPECT_EQ(shown_page(m), menu::kLevelList);
-  EXPECT_EQ(m.loadbar->fill(), 0.0f);
-  EXPECT_TRUE(engine::Log::contains("menu: level 40 cannot be loaded"));
+  for (const int sound : {1, 0}) {
+    SCOPED_TRACE(sound);
+    save(progress::kMainSound, sound);
+    MenuObjects m = build_menu();
+    frame();
+    m.controller->loadlevel(40);
+    run_for(3.1);
+    EXPECT_EQ(world.active_scene_index(), 0);
+    EXPECT_EQ(m.controller->number, menu::kLevelList);
+    EXPECT_EQ(shown_page(m), menu::kLevelList);
+    EXPECT_EQ(m.loadbar->fill(), 0.0f);
+    EXPECT_TRUE(engine::Log::contains("menu: level 40 cannot be loaded"));
+    // The loading page silenced the effects; back on the list they follow the switch again.
+    EXPECT_EQ(m.sound->volume, static_cast<float>(sound));
+    EXPECT_EQ(m.controller->main_sound, sound);
+    run_for(0.5);
+    EXPECT_EQ(m.sound->volume, static_cast<float>(sound));
+  }
+}
+
+// Back from a cleared level, the level after it is marked on the list: the mark stands behind
+// that level's button, a little larger, and nothing is marked otherwise.
+TEST_F(MenuTest, TheLevelAfterTheOneJustClearedIsMarked) {
+  struct Case {
+    int cleared;
+    int marked;  // build index of the marked button, 0 for none
+  };
+  const Case cases[] = {{1, 2}, {4, 5}, {11, 12}, {12, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cleared);
+    for (int n = 1; n <= c.cleared; ++n) save(progress::lock_key(n), 1);
+    gameplay::last_cleared = c.cleared;
+    MenuObjects m = build_menu(menu::kLevelList);
+    frames(2);
+    EXPECT_EQ(m.next_mark->active_self(), c.marked != 0);
+    if (c.marked != 0) {
+      const auto* mark = m.next_mark->get_component<engine::RectPlacement>();
+      const auto* button =
+          m.level_buttons[c.marked - 2]->object().get_component<engine::RectPlacement>();
+      EXPECT_EQ(mark->anchor, button->anchor);
+      EXPECT_EQ(mark->offset, button->offset);
+      EXPECT_GT(mark->size.x, button->size.x);
+      EXPECT_GT(mark->size.y, button->size.y);
+      EXPECT_TRUE(m.level_buttons[c.marked - 2]->clickable);
+    }
+  }
+  gameplay::last_cleared = 0;
+}
+
+// A level is only marked once its button is open.
+TEST_F(MenuTest, ALockedLevelIsNotMarked) {
+  gameplay::last_cleared = 3;  // cleared, but its key never reached the store
+  MenuObjects m = build_menu(menu::kLevelList);
+  frames(2);
+  EXPECT_FALSE(m.next_mark->active_self());
+  gameplay::last_cleared = 0;
 }
 
 TEST_F(MenuTest, StartKeepsTimeRunningAndExitQuits) {

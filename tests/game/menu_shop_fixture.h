@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/touch/touch_controls.h"
+#include "engine/ui/rect.h"
 #include "game/frontend/camera_trns.h"
 #include "game/frontend/device_tuning.h"
 #include "game/frontend/menu.h"
@@ -21,6 +22,7 @@ struct MenuObjects {
   menu* controller = nullptr;
   std::vector<engine::Object*> pages;
   std::vector<engine::Button*> level_buttons;  // levels 2 to 12, unlocked by Lock1 to Lock11
+  engine::Object* next_mark = nullptr;
   engine::AudioSource* sound = nullptr;
   engine::AudioSource* music = nullptr;
   engine::AudioSource* bg_music = nullptr;
@@ -59,8 +61,13 @@ class MenuTest : public LevelTest {
     MenuObjects m;
     engine::Object& root = object("Menu");
     for (int i = 0; i < kPages; ++i) m.pages.push_back(&object("Page" + std::to_string(i)));
+    m.next_mark = &object("NextMark", m.pages[1]);
+    m.next_mark->add_component<engine::RectPlacement>();
     for (int n = 2; n <= 12; ++n) {
       engine::Object& b = object("Level" + std::to_string(n), m.pages[1]);
+      auto* rect = b.add_component<engine::RectPlacement>();
+      rect->offset = {100.0f * static_cast<float>(n), -50.0f, 0.0f};
+      rect->size = {220, 90, 0};
       m.level_buttons.push_back(b.add_component<engine::Button>());
     }
     auto source = [&](const char* name, float volume) {
@@ -148,6 +155,7 @@ class MenuTest : public LevelTest {
     }
     c.cam = m.cam;
     c.main_view = m.main_view;
+    c.next_mark = m.next_mark;
     return m;
   }
 

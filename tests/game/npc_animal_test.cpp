@@ -76,6 +76,45 @@ TEST_F(AnimalTest, TheBiteTakesAThousandthOfTheBarEachFrameTheClipPlaysAndTheRay
   EXPECT_FLOAT_EQ(health(), before);
 }
 
+// A bite shows the rat's hit indicator and, through it, plays the rat's hit sound, as the
+// man's hits do; the sound only with the sound setting on.
+TEST_F(AnimalTest, ABiteShowsTheHitIndicatorAndPlaysTheHitSoundWithinTheSoundSetting) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "sound on" : "sound off");
+    store->set_int(progress::kMainSound, sound ? 1 : 0);
+    rat.rat->set_position({0, 1, 0});
+    AnimalObjects a = build_animal(sound ? "Loud" : "Quiet", {0, 1, 0.8f});
+    a.attack->hit_alert = rat.hit_indicator;
+    frames(5);
+    ASSERT_LT(health(), 1.0f);
+    EXPECT_TRUE(rat.hit_indicator->active_self());
+    EXPECT_EQ(rat.hit_sound->volume, sound ? 1.0f : 0.0f);
+
+    // Out of its reach the bites stop, and so do the indicator and the sound.
+    rat.rat->set_position({0, 1, -20});
+    frames(2);
+    EXPECT_FALSE(rat.hit_indicator->active_self());
+    EXPECT_EQ(rat.hit_sound->volume, 0.0f);
+    world.destroy(*a.animal);
+    frame();
+  }
+}
+
+// An indicator another attacker shows is left alone by an animal that is not biting.
+TEST_F(AnimalTest, AnAnimalThatDoesNotBiteLeavesTheIndicatorAlone) {
+  AnimalObjects a = build_animal("Spider", {0, 1, 3});
+  a.attack->hit_alert = rat.hit_indicator;
+  rat.hit_indicator->set_active(true);  // the man is hitting
+  frames(5);
+  EXPECT_TRUE(rat.hit_indicator->active_self());
+  // A bite that ends with the animal's death takes the indicator down.
+  a.animal->set_position({0, 1, 0.8f});
+  frames(5);
+  a.attack->enemyHealth = Animal_attack::kDyingHealth;
+  frames(2);
+  EXPECT_FALSE(rat.hit_indicator->active_self());
+}
+
 TEST_F(AnimalTest, AWallBetweenTheMouthAndTheRatBlocksTheBite) {
   engine::Object& wall = object("Wall");
   wall.set_position({0, 1, 0.42f});
@@ -84,6 +123,38 @@ TEST_F(AnimalTest, AWallBetweenTheMouthAndTheRatBlocksTheBite) {
   frames(30);
   EXPECT_TRUE(a.clips->is_playing("spider_attack"));
   EXPECT_FLOAT_EQ(health(), 1.0f);
+}
+
+// The chase walks through the animal's controller: a wall stops it on its side, a shut door
+// keeps it out, and once the door is open it comes through and bites.
+TEST_F(AnimalTest, AWallStopsTheChaseAndAShutDoorKeepsTheAnimalOut) {
+  for (const bool doorway : {false, true}) {
+    SCOPED_TRACE(doorway ? "door" : "wall");
+    engine::Object* leaf = wall_across(1.5f, doorway);
+    AnimalObjects a = build_animal(doorway ? "DoorSpider" : "WallSpider", {0, 1, 3});
+    run_for(3.0);
+    EXPECT_TRUE(a.clips->is_playing("spider_run"));
+    EXPECT_GT(a.animal->position().z, 1.5f + 0.05f + 0.2f - 0.01f);  // its side at the wall
+    EXPECT_FLOAT_EQ(health(), 1.0f);
+    if (leaf == nullptr) {
+      world.destroy(object_named("Wall"));
+      world.destroy(*a.animal);
+      frame();
+      continue;
+    }
+    leaf->set_active(false);  // opened
+    run_for(3.0);
+    EXPECT_LT(a.animal->position().z, 1.0f);
+    EXPECT_TRUE(a.clips->is_playing("spider_attack"));
+    EXPECT_LT(health(), 1.0f);
+  }
+}
+
+TEST_F(AnimalTest, AnAnimalWithoutAControllerIsNamedAndStillChases) {
+  AnimalObjects a = build_animal("Bare", {0, 1, -3}, /*walker=*/false);
+  frames(2);
+  EXPECT_TRUE(engine::Log::contains("Animal_attack on \"Bare\": missing a character controller"));
+  EXPECT_GT(a.animal->position().z, -3.0f);
 }
 
 TEST_F(AnimalTest, DyingStartsAtTenOrLess) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The house's characters as the levels have them, built in code on the level fixture: an animal
-// with its body, clips, mouth and patrol, the man with his clips, patrol and indicators, and
-// the rat's attack.
+// with its body, clips, mouth, controller and patrol, the man with his clips, controller, patrol
+// and indicators, and the rat's attack.
 
 #include <string>
 
@@ -22,6 +22,7 @@ struct AnimalObjects {
   engine::Animation* clips = nullptr;
   engine::Patrol* patrol = nullptr;
   engine::RigidBody* body = nullptr;
+  engine::CharacterController* walker = nullptr;
   engine::Object* mouth = nullptr;
 };
 
@@ -30,6 +31,7 @@ struct ManObjects {
   man_interaction* interaction = nullptr;
   engine::Animation* clips = nullptr;
   engine::Patrol* patrol = nullptr;
+  engine::CharacterController* walker = nullptr;
   engine::Object* hit_alert = nullptr;
   engine::Object* hit_particle = nullptr;
   engine::AudioSource* hit_sound = nullptr;
@@ -55,7 +57,7 @@ class NpcTest : public LevelTest {
 
   // A spider facing +z at `at`, its mouth inside its body so that its own colliders never stop
   // the bite ray, patrolling two points beside it.
-  AnimalObjects build_animal(const std::string& name, engine::Vec3 at) {
+  AnimalObjects build_animal(const std::string& name, engine::Vec3 at, bool walker = true) {
     AnimalObjects a;
     a.animal = &object(name);
     a.animal->set_tag("Enemy");
@@ -73,6 +75,14 @@ class NpcTest : public LevelTest {
     auto* volume = a.animal->add_component<engine::SphereCollider>();
     volume->is_trigger = true;
     volume->radius = 1.5f;
+    // It walks through a controller, as the levels' animals do; with no floor under the
+    // fixture, without gravity.
+    if (walker) {
+      a.walker = a.animal->add_component<engine::CharacterController>();
+      a.walker->radius = 0.2f;
+      a.walker->height = 0.4f;
+      a.walker->gravity = 0.0f;
+    }
     a.mouth = &object(name + "Mouth", a.animal);
     a.mouth->set_local_position({0, 0, 0.15f});
 
@@ -113,6 +123,10 @@ class NpcTest : public LevelTest {
     m.hit_particle = &object("ManHitParticle");
     m.hit_sound = object("ManHitSound").add_component<engine::AudioSource>();
     m.hit_sound->volume = 1.0f;
+    m.walker = m.man->add_component<engine::CharacterController>();
+    m.walker->radius = 0.3f;
+    m.walker->height = 1.8f;
+    m.walker->gravity = 0.0f;
     m.interaction = m.man->add_component<man_interaction>();
     man_interaction& i = *m.interaction;
     i.player = rat.rat;
@@ -139,6 +153,29 @@ class NpcTest : public LevelTest {
   }
 
   float health() const { return rat.health->fill(); }
+  engine::Object& object_named(const std::string& name) {
+    engine::Object* o = world.find_object(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+
+  // A solid wall across the z axis at `z`, two high, with a doorway from x = -0.7 to 0.7 when
+  // asked; the door leaf that shuts it is returned (null without a doorway).
+  engine::Object* wall_across(float z, bool doorway = false) {
+    auto part = [&](const std::string& name, float x, float width) -> engine::Object& {
+      engine::Object& o = object(name);
+      o.set_position({x, 1, z});
+      o.add_component<engine::BoxCollider>()->size = {width, 2, 0.1f};
+      return o;
+    };
+    if (!doorway) {
+      part("Wall", 0, 20);
+      return nullptr;
+    }
+    part("WallWest", -5.35f, 9.3f);
+    part("WallEast", 5.35f, 9.3f);
+    return &part("DoorLeaf", 0, 1.4f);
+  }
 
   RatObjects rat;
   LevelObjects level;

@@ -100,6 +100,30 @@ TEST_F(ManTest, WalksFromTwoOnStandsJustInsideAndHitsBelowOneNinetySeven) {
   }
 }
 
+// He chases through his controller: a wall between him and the rat stops him, a shut door
+// keeps him out, and through the opened door he comes on and hits.
+TEST_F(ManTest, AWallStopsHisChaseAndAShutDoorKeepsHimOut) {
+  for (const bool doorway : {false, true}) {
+    SCOPED_TRACE(doorway ? "door" : "wall");
+    start();
+    engine::Object* leaf = wall_across(3.0f, doorway);
+    frame();
+    rat_comes_in_his_room();
+    run_for(5.0);
+    EXPECT_GT(man.man->position().z, 3.0f + 0.05f + 0.3f - 0.01f);  // his side at the wall
+    EXPECT_FALSE(man.hit_alert->active_self());
+    EXPECT_FLOAT_EQ(health(), 1.0f);
+    if (leaf == nullptr) continue;
+    leaf->set_active(false);
+    run_for(5.0);
+    EXPECT_LT(glm::distance(man.man->position(), man.interaction->follow), 2.0f);
+    rat.rat->set_position({0, 1, 0.2f});  // he may stand just out of reach: the rat comes on
+    run_for(0.5);
+    EXPECT_TRUE(man.hit_alert->active_self());
+    EXPECT_LT(health(), 1.0f);
+  }
+}
+
 TEST_F(ManTest, AFullBarLastsTenSecondsOfHits) {
   start({0, 1, 1.5f});
   rat_comes_in_his_room();

@@ -95,17 +95,64 @@ TEST_F(PlayerInteractTest, LeavingAnItemUntakenHidesItsPickControl) {
   EXPECT_EQ(rat.interact->apple, 0);
 }
 
-TEST_F(PlayerInteractTest, OnePickTakesEveryItemTheRatStandsIn) {
+// One pick takes one item, of the kind picked, whatever else the rat stands in.
+TEST_F(PlayerInteractTest, OnePickTakesOneItemOfItsKind) {
   start_level(3);
-  engine::Handle<engine::Object> burger(&item("Burger", "burger"));
+  engine::Handle<engine::Object> burger_a(&item("BurgerA", "burger"));
+  engine::Handle<engine::Object> burger_b(&item("BurgerB", "burger", {0.2f, 1, 0}));
   engine::Handle<engine::Object> apple(&item("Apple", "apple"));
   walk_in();
   rat.interact->picked();
-  frame();
-  EXPECT_FALSE(burger);
-  EXPECT_FALSE(apple);
+  frames(3);
+  EXPECT_NE(static_cast<bool>(burger_a), static_cast<bool>(burger_b));
+  EXPECT_TRUE(apple);
   EXPECT_EQ(rat.interact->burger, 1);
-  EXPECT_EQ(rat.interact->apple, 0);  // taken, but only the picked kind is carried
+  EXPECT_EQ(rat.interact->apple, 0);
+  rat.interact->picked_off();
+
+  // The apple control picks the apple.
+  rat.interact->picked_apple();
+  frame();
+  EXPECT_FALSE(apple);
+  EXPECT_EQ(rat.interact->apple, 1);
+}
+
+// Holding the pick control while walking on: the burger in the mouth is the one picked, and the
+// next burger on the way stays where it is until the first is eaten.
+TEST_F(PlayerInteractTest, HoldingThePickWhileWalkingOnTakesNoSecondBurger) {
+  start_level(1);
+  engine::Handle<engine::Object> first(&item("Burger1", "burger"));
+  engine::Handle<engine::Object> second(&item("Burger2", "burger", {20, 1, 0}));
+  walk_in();
+  ASSERT_TRUE(press(*rat.pick_burger));
+  frame();
+  EXPECT_FALSE(first);
+  second->set_position({0, 1, 0});  // the rat walks into the next, the control still held
+  frames(5);
+  EXPECT_TRUE(second);
+  ASSERT_TRUE(release(*rat.pick_burger));
+  frame();
+  // With a burger in the mouth the next one offers no pick, and a press takes nothing.
+  EXPECT_FALSE(rat.pick_burger->active_self());
+  rat.interact->picked();
+  frames(3);
+  EXPECT_TRUE(second);
+  rat.interact->picked_off();
+
+  ASSERT_TRUE(click(*rat.eat_burger));
+  run_for(1.1);
+  EXPECT_EQ(burgers(), 1);
+  // Eaten: the next one is offered and taken.
+  frames(2);
+  ASSERT_TRUE(rat.pick_burger->active_self());
+  ASSERT_TRUE(press(*rat.pick_burger));
+  frame();
+  EXPECT_FALSE(second);
+  ASSERT_TRUE(release(*rat.pick_burger));
+  frame();
+  ASSERT_TRUE(click(*rat.eat_burger));
+  run_for(1.1);
+  EXPECT_EQ(burgers(), 2);
 }
 
 // Level 8: burgers are offered only to a rat that has drunk enough; burgeR_ins items always.
@@ -121,6 +168,9 @@ TEST_F(PlayerInteractTest, ThirstyRatCannotTakeBurgersInLevelEight) {
   rat.drink->set_fill(0.75f);
   frame();
   EXPECT_FALSE(burger);
+  rat.interact->picked_off();
+  rat.interact->eat();  // an empty mouth for the next
+  run_for(1.1);
   engine::Handle<engine::Object> inside(&item("Inside", "burgeR_ins"));
   rat.drink->set_fill(0.0f);
   rat.interact->picked();
@@ -313,7 +363,10 @@ TEST_F(PlayerInteractTest, HitSoundPlaysOnlyWhileHitInPlayWithSoundOn) {
   rat.hit_indicator->set_active(true);
   frame();
   EXPECT_EQ(rat.hit_sound->volume, 1.0f);
-  level.controller->open_task();  // still in play
+  level.controller->open_task();  // still in play, but held still behind the panel
+  frame();
+  EXPECT_EQ(rat.hit_sound->volume, 0.0f);
+  level.controller->close_task();
   frame();
   EXPECT_EQ(rat.hit_sound->volume, 1.0f);
   level.controller->gameitem(gameplay::kButtonPage);

@@ -45,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShirtLevelClear, ::testing::Values(2, 10),
                            return "Level" + std::to_string(p.param);
                          });
 
+// Level 2 has exactly the four shirts it needs: torn back to back, running from one to the
+// next while the last is still being torn, every one of them still counts.
+TEST_F(ShirtLevels, LevelTwoClearsWithItsShirtsTornBackToBack) {
+  std::string err;
+  ASSERT_EQ(run_program(2, kScripts / "level2_back_to_back.txt", &err), 0) << err;
+  EXPECT_EQ(stored("Lock2"), 1);
+}
+
 // Each level's door, shut: the rat walks up to it from one side and cannot reach the other.
 TEST_F(ShirtLevels, AShutDoorStopsTheRat) {
   struct Case {

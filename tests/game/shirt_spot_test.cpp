@@ -130,8 +130,9 @@ TEST_F(ShirtSpotTest, LeavingDuringTheTearStopsNeitherTheSwapNorTheCount) {
   EXPECT_TRUE(s.torn->active_self());
 }
 
-// Two spots under the rat: both tear and swap, the one press is counted once.
-TEST_F(ShirtSpotTest, EverySpotUnderTheRatSwapsButOneTearCountsOnce) {
+// One press tears one shirt: of two spots under the rat, one swaps with the count and the other
+// stays as it is, for a tear of its own.
+TEST_F(ShirtSpotTest, OneTearSwapsOneOfTwoSpotsUnderTheRat) {
   start_level();
   ShirtObjects a = spot("ShirtA");
   ShirtObjects b = spot("ShirtB", {0.2f, 1, 0});
@@ -139,9 +140,46 @@ TEST_F(ShirtSpotTest, EverySpotUnderTheRatSwapsButOneTearCountsOnce) {
   ASSERT_TRUE(click(*tear));
   run_for(2.2);
   EXPECT_EQ(shirts(), 1);
+  EXPECT_NE(a.spot->active_self(), b.spot->active_self());
+  EXPECT_NE(a.torn->active_self(), b.torn->active_self());
+  ShirtObjects& left = a.spot->active_self() ? a : b;
+  EXPECT_FALSE(left.swap->tearing());
+  EXPECT_FALSE(left.sound->enabled());
+  frames(2);
+  ASSERT_TRUE(tear_shown());
+  ASSERT_TRUE(click(*tear));
+  run_for(2.2);
+  EXPECT_EQ(shirts(), 2);
+  EXPECT_FALSE(left.spot->active_self());
+}
+
+// Run onto the next shirt while the last one is still being torn: it neither swaps nor plays,
+// and once the tear is over it offers its own.
+TEST_F(ShirtSpotTest, ASpotReachedDuringAnotherTearStaysAsItIsForLater) {
+  start_level();
+  ShirtObjects a = spot("ShirtA");
+  ShirtObjects b = spot("ShirtB", {20, 1, 0});
+  frames(3);
+  ASSERT_TRUE(click(*tear));
+  run_for(0.5);
+  a.spot->set_position({-20, 1, 0});  // the rat runs on
+  b.spot->set_position({0, 1, 0});
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    ASSERT_FALSE(tear_shown()) << "frame " << i;  // no second tear while one is under way
+  }
+  EXPECT_FALSE(b.swap->tearing());
+  EXPECT_FALSE(b.sound->enabled());
+  run_for(2.0);
+  EXPECT_EQ(shirts(), 1);
   EXPECT_FALSE(a.spot->active_self());
+  EXPECT_TRUE(b.spot->active_self());
+  EXPECT_FALSE(b.torn->active_self());
+  EXPECT_TRUE(tear_shown());
+  ASSERT_TRUE(click(*tear));
+  run_for(2.2);
+  EXPECT_EQ(shirts(), 2);
   EXPECT_FALSE(b.spot->active_self());
-  EXPECT_TRUE(a.torn->active_self());
   EXPECT_TRUE(b.torn->active_self());
 }
 

@@ -198,6 +198,20 @@ TEST_F(ShopTest, TheCameraGlidesTowardTheViewOfTheRatInView) {
   EXPECT_NEAR(angles.y, 40.0f, 0.05f);
 }
 
+// The "›" tapped in the shop's very first frame counts: the shop does not start over the rat
+// in view a frame later.
+TEST_F(ShopTest, ATapInTheShopsFirstFrameCounts) {
+  MenuObjects m = build_menu();
+  frame();
+  m.controller->menuitem(menu::kShopPage);
+  frame();          // the page shows and the menu hands the camera to the shop
+  m.shop->right();  // the tap lands before the next frame
+  frames(2);
+  EXPECT_EQ(camera_trns::numb, 1);
+  EXPECT_EQ(m.shop->current_view.get(), m.views[1]);
+  EXPECT_EQ(m.price->text, "1000");
+}
+
 TEST_F(ShopTest, TheShopReopensOnTheRatLastViewedAndStartsFromTheFirstInANewLoad) {
   MenuObjects m = open_shop();
   m.shop->right();

@@ -1,0 +1,247 @@
+#include "engine/physics/parking.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
+#include <new>
+
+namespace engine::physics_detail {
+namespace {
+
+// The filter group of a proxy whose pairs are still to be removed. With a mask of zero nothing
+// pairs with it, and no query (they all test masks) sees it.
+constexpr int kSetAsideGroup = 1 << 30;
+
+int index_of(const btDbvtNode* node) {
+  return node->parent->childs[1] == node ? 1 : 0;
+}
+
+// What Bullet's tree does to remove a leaf, except that the internal node freed above it is
+// handed back instead of deleted.
+btDbvtNode* detach_leaf(btDbvt& tree, btDbvtNode* leaf) {
+  --tree.m_leaves;
+  if (leaf == tree.m_root) {
+    tree.m_root = nullptr;
+    return nullptr;
+  }
+  btDbvtNode* parent = leaf->parent;
+  btDbvtNode* prev = parent->parent;
+  btDbvtNode* sibling = parent->childs[1 - index_of(leaf)];
+  if (prev) {
+    prev->childs[index_of(parent)] = sibling;
+    sibling->parent = prev;
+    while (prev) {
+      const btDbvtVolume before = prev->volume;
+      Merge(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
+      if (!NotEqual(before, prev->volume)) break;
+      prev = prev->parent;
+    }
+  } else {
+    tree.m_root = sibling;
+    sibling->parent = nullptr;
+  }
+  leaf->parent = nullptr;
+  return parent;
+}
+
+// What Bullet's tree does to insert a leaf, with the internal node it needs given. True when
+// the node was used (an empty tree takes the leaf alone).
+bool attach_leaf(btDbvt& tree, btDbvtNode* leaf, btDbvtNode* node) {
+  ++tree.m_leaves;
+  if (!tree.m_root) {
+    tree.m_root = leaf;
+    leaf->parent = nullptr;
+    return false;
+  }
+  btDbvtNode* root = tree.m_root;
+  while (!root->isleaf()) {
+    root = root->childs[Select(leaf->volume, root->childs[0]->volume, root->childs[1]->volume)];
+  }
+  btDbvtNode* prev = root->parent;
+  const int slot = prev ? index_of(root) : 0;
+  node->parent = prev;
+  Merge(leaf->volume, root->volume, node->volume);
+  node->childs[0] = root;
+  node->childs[1] = leaf;
+  root->parent = node;
+  leaf->parent = node;
+  if (!prev) {
+    tree.m_root = node;
+    return true;
+  }
+  prev->childs[slot] = node;
+  do {
+    if (prev->volume.Contain(node->volume)) break;
+    Merge(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
+    node = prev;
+  } while ((prev = node->parent) != nullptr);
+  return true;
+}
+
+void list_remove(btDbvtProxy* item, btDbvtProxy*& list) {
+  if (item->links[0]) {
+    item->links[0]->links[1] = item->links[1];
+  } else {
+    list = item->links[1];
+  }
+  if (item->links[1]) item->links[1]->links[0] = item->links[0];
+  item->links[0] = item->links[1] = nullptr;
+}
+
+void list_append(btDbvtProxy* item, btDbvtProxy*& list) {
+  item->links[0] = nullptr;
+  item->links[1] = list;
+  if (list) list->links[0] = item;
+  list = item;
+}
+
+}  // namespace
+
+btDbvtBroadphase& ParkingWorld::dbvt() {
+  return *static_cast<btDbvtBroadphase*>(getBroadphase());
+}
+
+ParkingWorld::~ParkingWorld() {
+  for (btDbvtNode* node : loose_nodes_) btAlignedFree(node);
+}
+
+void ParkingWorld::reserve(size_t objects) {
+  if (loose_nodes_.capacity() < 8) loose_nodes_.reserve(8);
+  if (pending_.capacity() < objects) pending_.reserve(objects);
+  if (cleans_.capacity() < objects) cleans_.reserve(objects);
+}
+
+btDbvtNode* ParkingWorld::park(btCollisionObject& object) {
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  btDbvtBroadphase& bp = dbvt();
+  const bool fixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+  btDbvtNode* spare = detach_leaf(bp.m_sets[fixed ? 1 : 0], proxy->leaf);
+  // Off the lists of proxies the broadphase moves between its two trees as they rest.
+  list_remove(proxy, bp.m_stageRoots[proxy->stage]);
+  bp.m_needcleanup = true;
+  proxy->m_collisionFilterGroup = kSetAsideGroup;
+  proxy->m_collisionFilterMask = 0;
+  pending_.push_back(proxy);
+
+  btRigidBody* body = btRigidBody::upcast(&object);
+  if (body && !body->isStaticObject()) bodies_to_drop_ = true;
+  const int i = object.getWorldArrayIndex();
+  if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == &object) {
+    m_collisionObjects.swap(i, m_collisionObjects.size() - 1);
+    m_collisionObjects.pop_back();
+    if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
+  } else {
+    m_collisionObjects.remove(&object);
+  }
+  object.setWorldArrayIndex(-1);
+  return spare;
+}
+
+void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask,
+                          btNodeStack& stack) {
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  // Set aside and back before its old pairs went: they go first.
+  if (proxy->m_collisionFilterGroup & kSetAsideGroup) settle_pairs();
+  btDbvtBroadphase& bp = dbvt();
+  // A leaf that was its tree's last has no node of its own: one left over by a leaf that came
+  // back to an empty tree serves.
+  if (!spare && !loose_nodes_.empty()) {
+    spare = loose_nodes_.back();
+    loose_nodes_.pop_back();
+  }
+  if (!spare) spare = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+  if (!attach_leaf(bp.m_sets[0], proxy->leaf, spare)) loose_nodes_.push_back(spare);
+  proxy->stage = bp.m_stageCurrent;
+  list_append(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
+
+  object.setWorldArrayIndex(m_collisionObjects.size());
+  m_collisionObjects.push_back(&object);
+  if (btRigidBody* body = btRigidBody::upcast(&object)) {
+    if (!body->isStaticObject()) m_nonStaticRigidBodies.push_back(body);
+    if (!body->isStaticOrKinematicObject() && !(body->getFlags() & BT_DISABLE_WORLD_GRAVITY)) {
+      body->setGravity(m_gravity);
+    }
+  }
+  proxy->m_collisionFilterGroup = group;
+  proxy->m_collisionFilterMask = mask;
+  updateSingleAabb(&object);
+  // The broadphase looks for pairs only when a leaf has to move, and an object back where it
+  // was set aside stays inside its old leaf: look for them here.
+  struct Pairs : btDbvt::ICollide {
+    btOverlappingPairCache* cache = nullptr;
+    btDbvtProxy* self = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+      auto* other = static_cast<btDbvtProxy*>(leaf->data);
+      if (other != self) cache->addOverlappingPair(self, other);
+    }
+  } pairs;
+  pairs.cache = bp.getOverlappingPairCache();
+  pairs.self = proxy;
+  for (btDbvt& set : bp.m_sets) {
+    if (set.m_root) set.collideTVNoStackAlloc(set.m_root, proxy->leaf->volume, stack, pairs);
+  }
+}
+
+bool ParkingWorld::pairs_settled(const btCollisionObject& object) const {
+  const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  return !proxy || !(proxy->m_collisionFilterGroup & kSetAsideGroup);
+}
+
+void ParkingWorld::forget(btCollisionObject& object, btDbvtNode* spare) {
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy) return;
+  btAlignedFree(proxy->leaf);
+  btAlignedFree(spare);
+  proxy->~btDbvtProxy();
+  btAlignedFree(proxy);
+  object.setBroadphaseHandle(nullptr);
+}
+
+void ParkingWorld::clean_later(btBroadphaseProxy* proxy) {
+  if (proxy) cleans_.push_back(proxy);
+}
+
+bool ParkingWorld::settle_pairs() {
+  if (pending_.empty() && cleans_.empty()) return false;
+  std::sort(cleans_.begin(), cleans_.end());
+  cleans_.erase(std::unique(cleans_.begin(), cleans_.end()), cleans_.end());
+  struct Pass : btOverlapCallback {
+    const std::vector<btBroadphaseProxy*>* cleans = nullptr;
+    btOverlappingPairCache* cache = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    bool processOverlap(btBroadphasePair& pair) override {
+      if ((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) &
+          kSetAsideGroup) {
+        return true;  // removed, its manifold back to the pool
+      }
+      if (!cleans->empty() &&
+          (std::binary_search(cleans->begin(), cleans->end(), pair.m_pProxy0) ||
+           std::binary_search(cleans->begin(), cleans->end(), pair.m_pProxy1))) {
+        cache->cleanOverlappingPair(pair, dispatcher);
+      }
+      return false;
+    }
+  } pass;
+  pass.cleans = &cleans_;
+  pass.cache = getBroadphase()->getOverlappingPairCache();
+  pass.dispatcher = getDispatcher();
+  pass.cache->processAllOverlappingPairs(&pass, getDispatcher());
+  if (bodies_to_drop_) {
+    // Bullet's own removal searches this list once for every body; one pass does them all.
+    int kept = 0;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+      if (proxy && (proxy->m_collisionFilterGroup & kSetAsideGroup)) continue;
+      m_nonStaticRigidBodies[kept++] = body;
+    }
+    m_nonStaticRigidBodies.resize(kept);
+    bodies_to_drop_ = false;
+  }
+  for (btBroadphaseProxy* proxy : pending_) proxy->m_collisionFilterGroup = 0;
+  pending_.clear();
+  cleans_.clear();
+  return true;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,59 @@
+#pragma once
+
+// Setting Bullet objects aside and bringing them back, by the thousand in a frame, at a cost that
+// does not grow with the number of pairs Bullet holds.
+//
+// Bullet frees an object's broadphase proxy and its tree nodes on every removal, makes them again
+// on every add, and walks its whole pair table once for each object removed. Pooled pieces leave
+// and come back in bulk when props break, so the world here keeps what Bullet would free:
+// - A parked object is out of the simulation, of pairs and of every query, and its proxy's leaf
+//   is out of the broadphase tree, kept with the tree node above it for when it comes back.
+// - The pairs of every object parked since the last settle are removed in one pass over the
+//   pair table (settle_pairs), which the physics world runs before Bullet next reads the table;
+//   until then the proxy pairs with nothing (its filter group and mask say so).
+// - Forgetting a parked object whose pairs are settled frees its proxy and nodes without a walk.
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <vector>
+
+namespace engine::physics_detail {
+
+class ParkingWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  ~ParkingWorld() override;
+
+  // Room for this many objects set aside between two settles without growing a list.
+  void reserve(size_t objects);
+
+  // Takes an object in the world out of it. The tree node freed above its leaf is handed back
+  // for unpark (null when the leaf was the tree's only one).
+  btDbvtNode* park(btCollisionObject& object);
+  // Puts a parked object back, its placement and shape set first; `spare` is what park handed
+  // out (consumed when not null). Finds the pairs it makes where it is now.
+  void unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask,
+              btNodeStack& stack);
+  // Frees a parked object's proxy and nodes; Bullet forgets the object. Its pairs must be
+  // settled (settle_pairs, or pairs_settled says so).
+  void forget(btCollisionObject& object, btDbvtNode* spare);
+  bool pairs_settled(const btCollisionObject& object) const;
+
+  // The pairs of a proxy whose shape changed are cleaned (their algorithms made again) at the
+  // next settle, with the removals.
+  void clean_later(btBroadphaseProxy* proxy);
+  // One pass over the pair table for everything parked or reshaped since the last. True when
+  // there was anything to do.
+  bool settle_pairs();
+  bool has_unsettled() const { return !pending_.empty() || !cleans_.empty(); }
+
+ private:
+  btDbvtBroadphase& dbvt();
+  std::vector<btBroadphaseProxy*> pending_;
+  std::vector<btBroadphaseProxy*> cleans_;
+  std::vector<btDbvtNode*> loose_nodes_;  // tree nodes no leaf needed when it came back
+  bool bodies_to_drop_ = false;           // parked rigid bodies still listed as non-static
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,220 @@
+// The physics layer shares the process with raw Bullet worlds: Bullet's process-wide hooks serve
+// the layer's objects only, and everything else sees what it would see without the layer.
+
+#include <LinearMath/btAlignedAllocator.h>
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+namespace {
+
+// A box resting on a floor in a Bullet world of the test's own, with the user pointers a raw
+// program may well set to something of its own.
+struct RawPair {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+  btBoxShape floor_shape{btVector3(10, 0.5f, 10)};
+  btBoxShape box_shape{btVector3(0.5f, 0.5f, 0.5f)};
+  std::unique_ptr<btRigidBody> floor;
+  std::unique_ptr<btRigidBody> box;
+  int owner_data = 7;
+
+  RawPair(float floor_friction, float box_friction, float floor_bounce, float box_bounce) {
+    dynamics.setGravity(btVector3(0, -9.81f, 0));
+    floor = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floor_shape));
+    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor->setFriction(floor_friction);
+    floor->setRestitution(floor_bounce);
+    floor->setUserPointer(&owner_data);
+    btVector3 inertia;
+    box_shape.calculateLocalInertia(1, inertia);
+    box = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &box_shape, inertia));
+    box->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.55f, 0)));
+    box->setFriction(box_friction);
+    box->setRestitution(box_bounce);
+    box->setUserPointer(&owner_data);
+    dynamics.addRigidBody(floor.get());
+    dynamics.addRigidBody(box.get());
+  }
+  ~RawPair() {
+    dynamics.removeRigidBody(box.get());
+    dynamics.removeRigidBody(floor.get());
+  }
+  // The first contact point Bullet made between the two.
+  const btManifoldPoint* touch() {
+    for (int i = 0; i < 10; ++i) dynamics.stepSimulation(0.02f, 0);
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() > 0) return &m->getContactPoint(0);
+    }
+    return nullptr;
+  }
+};
+
+class BulletHooksTest : public ::testing::Test {
+ protected:
+  BulletHooksTest() {
+    register_physics_components(registry);
+    Log::set_echo(false);
+  }
+  ~BulletHooksTest() override { Log::set_echo(true); }
+
+  // A layer world with a box on a floor, stepped until they touch; its first contact point.
+  const btManifoldPoint* layer_touch(World& world, float floor_friction, float box_friction) {
+    Object& floor = world.create_object("Floor");
+    floor.set_position(Vec3(0, -0.5f, 0));
+    auto* f = floor.add_component<BoxCollider>();
+    f->size = Vec3(20, 1, 20);
+    f->friction = floor_friction;
+    Object& box = world.create_object("Box");
+    box.set_position(Vec3(0, 0.55f, 0));
+    box.add_component<BoxCollider>()->friction = box_friction;
+    box.add_component<RigidBody>();
+    for (int i = 0; i < 10; ++i) world.step_frame(0.02);
+    btCollisionDispatcher& d =
+        static_cast<btCollisionDispatcher&>(*PhysicsWorld::of(world).bullet().getDispatcher());
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+      btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() > 0) return &m->getContactPoint(0);
+    }
+    return nullptr;
+  }
+
+  Registry registry;
+};
+
+TEST_F(BulletHooksTest, RawWorldBesideALayerWorldCombinesMaterialsAsBulletDoes) {
+  World layer(registry);
+  const btManifoldPoint* ours = layer_touch(layer, 0.8f, 0.2f);
+  ASSERT_NE(ours, nullptr);
+  EXPECT_NEAR(ours->m_combinedFriction, 0.5f, 1e-5f);  // the layer's average
+
+  // Made after the layer world, alive beside it.
+  RawPair raw(0.8f, 0.2f, 0.5f, 0.4f);
+  const btManifoldPoint* theirs = raw.touch();
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_NEAR(theirs->m_combinedFriction, 0.16f, 1e-5f);  // Bullet's product
+  EXPECT_NEAR(theirs->m_combinedRestitution, 0.2f, 1e-5f);
+}
+
+TEST_F(BulletHooksTest, SecondLayerWorldKeepsItsEventsApart) {
+  World first(registry);
+  World second(registry);
+  ASSERT_NE(layer_touch(first, 0.6f, 0.6f), nullptr);
+  const btManifoldPoint* p = layer_touch(second, 1.0f, 0.0f);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NEAR(p->m_combinedFriction, 0.5f, 1e-5f);
+}
+
+int g_raw_started = 0;
+void count_raw_start(btPersistentManifold* const&) {
+  ++g_raw_started;
+}
+btScalar raw_min_friction(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::min(a->getFriction(), b->getFriction());
+}
+
+TEST_F(BulletHooksTest, HooksOfARawProgramKeepServingItAndComeBackWhenTheLastLayerWorldGoes) {
+  const ContactStartedCallback started = gContactStartedCallback;
+  const CalculateCombinedCallback friction = gCalculateCombinedFrictionCallback;
+  gContactStartedCallback = count_raw_start;
+  gCalculateCombinedFrictionCallback = raw_min_friction;
+  g_raw_started = 0;
+  {
+    auto layer = std::make_unique<World>(registry);
+    ASSERT_NE(layer_touch(*layer, 0.8f, 0.2f), nullptr);
+    EXPECT_EQ(g_raw_started, 0);  // the layer's manifolds are the layer's business
+    RawPair raw(0.8f, 0.2f, 0.0f, 0.0f);
+    const btManifoldPoint* p = raw.touch();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->m_combinedFriction, 0.2f, 1e-5f);
+    EXPECT_GE(g_raw_started, 1);
+    layer.reset();
+    EXPECT_EQ(gContactStartedCallback, count_raw_start);
+    EXPECT_EQ(gCalculateCombinedFrictionCallback, raw_min_friction);
+  }
+  gContactStartedCallback = started;
+  gCalculateCombinedFrictionCallback = friction;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Bullet's allocations while the counter is on (they go through its own hook, not new).
+int g_bullet_allocations = 0;
+bool g_counting = false;
+void* counting_alloc(size_t size) {
+  if (g_counting) ++g_bullet_allocations;
+  return std::malloc(size);
+}
+void counting_free(void* p) {
+  std::free(p);
+}
+
+TEST(SetAside, BodiesSetAsideComeBackWithoutBulletAllocatingAndLeaveInOnePass) {
+  Log::set_echo(false);
+  btAlignedAllocSetCustom(counting_alloc, counting_free);
+  {
+    Registry registry;
+    register_physics_components(registry);
+    World world(registry);
+    Object& floor = world.create_object("Floor");
+    floor.set_position(Vec3(0, -0.5f, 0));
+    floor.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 200; ++i) {
+      Object& o = world.create_object("Box");
+      o.set_position(Vec3(static_cast<float>(i % 20) * 0.6f, 0.5f + 1.1f * (i / 20), 0));
+      o.add_component<BoxCollider>();
+      o.add_component<RigidBody>();
+      boxes.push_back(&o);
+    }
+    for (int i = 0; i < 60; ++i) world.step_frame(0.02);
+    // Out and back once, so that every pool Bullet keeps has seen this many.
+    for (Object* o : boxes) o->set_active(false);
+    world.step_frame(0.02);
+    for (Object* o : boxes) o->set_active(true);
+    world.step_frame(0.02);
+    PhysicsWorld& physics = PhysicsWorld::of(world);
+    for (Object* o : boxes) o->set_active(false);
+    world.step_frame(0.02);
+    EXPECT_EQ(physics.body_count(), 0u);
+    EXPECT_EQ(physics.bullet().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(),
+              0);
+    g_bullet_allocations = 0;
+    g_counting = true;
+    for (Object* o : boxes) o->set_active(true);
+    physics.flush();
+    g_counting = false;
+    EXPECT_EQ(g_bullet_allocations, 0) << "200 bodies back in the world";
+    EXPECT_EQ(physics.body_count(), 200u);
+    // Back where they were, they pair again.
+    world.step_frame(0.02);
+    EXPECT_GT(physics.bullet().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(),
+              100);
+  }
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  Log::set_echo(true);
+}
+
+}  // namespace
+}  // namespace engine
