@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/physics/sphere_sweep.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 namespace {
@@ -14,8 +15,11 @@ namespace {
 constexpr float kSkin = 0.01f;
 // The looks tried between pitch and max_pitch, this many degrees apart.
 constexpr float kPitchStep = 6.0f;
-// A look steeper than the last one is worth taking only for this much more room.
+// A higher look counts as having the whole way back when it is this close to it.
 constexpr float kWorthRaising = 0.05f;
+// A higher look is not taken where the bottom of the view meets something before this share of
+// the way to the ground: the camera would sit over a sofa or a table, half the picture of it.
+constexpr float kLeastGroundSeen = 0.9f;
 // How long the way out must stay clear (or a lower look stay good) before the camera eases
 // out (or down) to it.
 constexpr float kSettle = 0.25f;
@@ -72,18 +76,38 @@ float FollowCamera::clear_distance(const Vec3& pivot_world, float look_pitch) co
 }
 
 float FollowCamera::wanted_pitch(const Vec3& pivot_world) const {
-  float best_pitch = pitch;
-  float best = clear_distance(pivot_world, pitch);
   const float wanted = distance - kSkin;
+  if (clear_distance(pivot_world, pitch) >= wanted) return pitch;
+  // Higher only for the whole way back: a steeper look that merely gets a little farther shows
+  // the floor under the target and little else.
   const float steepest = std::min(std::isfinite(max_pitch) ? max_pitch : pitch, 89.0f);
-  for (float p = pitch + kPitchStep; best < wanted && p <= steepest + 1e-3f; p += kPitchStep) {
+  for (float p = pitch + kPitchStep; p <= steepest + 1e-3f; p += kPitchStep) {
     const float clear = clear_distance(pivot_world, p);
-    if (clear > best + kWorthRaising) {
-      best = clear;
-      best_pitch = p;
+    if (clear >= wanted - kWorthRaising && !looks_down_on_something(pivot_world, p, clear)) {
+      return p;
     }
   }
-  return best_pitch;
+  return pitch;
+}
+
+bool FollowCamera::looks_down_on_something(const Vec3& pivot_world, float look_pitch,
+                                           float along) const {
+  const Object* t = target.get();
+  const Camera* camera = object().get_component<Camera>();
+  if (!t || !camera) return false;
+  const Quat turn = quat_from_euler(Vec3(look_pitch, yaw_, 0.0f));
+  const Vec3 eye = pivot_world - (turn * kForward) * along;
+  // The lowest line of the view, and how far along it the ground the target stands on is.
+  const float lowest = look_pitch + 0.5f * std::clamp(camera->field_of_view, 1.0f, 179.0f);
+  if (lowest >= 89.0f) return false;
+  const Vec3 down = quat_from_euler(Vec3(lowest, yaw_, 0.0f)) * kForward;
+  const float height = eye.y - t->position().y;
+  const float sine = -down.y;
+  if (!(height > 0.0f) || !(sine > 1e-3f)) return false;
+  const float to_ground = height / sine;
+  SweepHit hit;
+  return sphere_sweep(world(), eye, 0.0f, down, to_ground, t, &hit) &&
+         hit.distance < kLeastGroundSeen * to_ground;
 }
 
 void FollowCamera::place(const Vec3& pivot_world, float along) {

@@ -20,7 +20,8 @@ namespace engine {
 // as far as the way has stayed clear over the last moment, so a target swaying at the edge of a
 // wall does not shake it in and out. When the way back is short (a sofa behind the
 // target), it also looks from higher up, up to `max_pitch`, where that sees over what is in the
-// way, and comes back down to `pitch` as gently once it is not.
+// way, unless it would look down from right above something (a sofa seat under the camera
+// fills half the picture), and comes back down to `pitch` as gently once it is not.
 //
 // The object's own placement is written, in world space; put it at the top of the scene (not
 // under the target) so that nothing else moves it. It places itself at once when it is enabled
@@ -56,9 +57,12 @@ class FollowCamera : public Component {
   bool frame_target(Vec3& pivot_world, float& yaw) const;
   // How far back from the pivot the way is clear, looking down by `look_pitch`.
   float clear_distance(const Vec3& pivot_world, float look_pitch) const;
-  // The lowest look from `pitch` up to `max_pitch` that has the whole distance clear, else the
-  // one that gets farthest.
+  // The lowest look from `pitch` up to `max_pitch` that has the whole distance clear, leaving
+  // out looks from right above something; `pitch` when there is none.
   float wanted_pitch(const Vec3& pivot_world) const;
+  // Whether the camera `along` back at `look_pitch` would look down on something close below
+  // it (the bottom of its view stopped well short of the ground).
+  bool looks_down_on_something(const Vec3& pivot_world, float look_pitch, float along) const;
   void place(const Vec3& pivot_world, float along);
 
   float current_distance_ = 0.0f;

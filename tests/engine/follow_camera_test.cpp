@@ -144,6 +144,17 @@ TEST_F(FollowCameraTest, LooksFromHigherUpOverSomethingLowBehind) {
   expect_sees_the_hero();
 }
 
+TEST_F(FollowCameraTest, DoesNotLookDownFromRightAboveASofaBehind) {
+  // A seat behind the hero, knee high and deep: from higher up the camera would sit over it.
+  wall("Seat", Vec3(0, 0.4f, -1.9f), Vec3(6, 0.8f, 2.4f));  // from z = -0.7 back to -3.1
+  rig->max_pitch = 60.0f;
+  camera_object->set_active(true);
+  expect_sees_the_hero();
+  EXPECT_GT(camera_object->position().z, -0.7f) << "in front of the seat, not over it";
+  // Without that rule it would have gone up over the seat for the whole distance.
+  EXPECT_LT(rig->current_distance(), 1.5f);
+}
+
 TEST_F(FollowCameraTest, TurnsAfterItsTargetAndStaysOutOfWallsWhileItTurns) {
   wall("East", Vec3(1.5f, 1.5f, 0), Vec3(0.2f, 3, 6));
   camera_object->set_active(true);
