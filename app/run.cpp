@@ -179,6 +179,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
     runner->set_screenshot([&screen](const std::string& file, std::string& why) {
       return screen->save_screenshot(file, why);
     });
+    runner->set_keyboard([&screen](const std::string& key, bool down) { screen->key(key, down); });
   }
 
   int64_t frame_limit = -1;

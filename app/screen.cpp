@@ -1,5 +1,7 @@
 #include "app/screen.h"
 
+#include <SDL.h>
+
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -61,6 +63,15 @@ class WindowScreen final : public Screen {
 
   void draw_frame() override { window_->draw_frame(scene_.get(), interface_.get()); }
   void present() override { window_->present(); }
+
+  void key(const std::string& name, bool down) override {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.windowID = SDL_GetWindowID(window_->sdl_window());
+    SDL_PushEvent(&e);
+  }
 
   bool save_screenshot(const std::string& file, std::string& error) override {
     return window_->save_screenshot(file, error);

@@ -23,6 +23,9 @@ class Screen {
   virtual void present() = 0;
   // The last drawn frame as a PNG. False with a one-line reason.
   virtual bool save_screenshot(const std::string& file, std::string& error) = 0;
+  // A key going down or up, as the keyboard gives it: it reaches the game, the controls and
+  // the advertisements the way a player's key does, at the next begin_frame.
+  virtual void key(const std::string& name, bool down) = 0;
 };
 
 struct ScreenSettings {

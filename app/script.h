@@ -38,6 +38,11 @@ class ScriptRunner {
   void set_screenshot(std::function<bool(const std::string& file, std::string& error)> shot) {
     screenshot_ = std::move(shot);
   }
+  // Where `key` presses go in a run with a window: its keyboard, so that a key reaches what a
+  // player's does (an open advertisement first). Without it they go straight to the input.
+  void set_keyboard(std::function<void(const std::string& key, bool down)> keyboard) {
+    keyboard_ = std::move(keyboard);
+  }
 
  private:
   enum class Wait { None, RealTime, Frames, WalkTo };
@@ -65,6 +70,7 @@ class ScriptRunner {
   std::vector<std::string> narration_;
   bool echo_ = true;
   std::function<bool(const std::string&, std::string&)> screenshot_;
+  std::function<void(const std::string&, bool)> keyboard_;
 };
 
 }  // namespace app

@@ -218,7 +218,7 @@ TEST_F(Keyboard, AScriptsKeysWorkTheControlsToo) {
   ASSERT_TRUE(app::parse_script(
       "wait 10.2s\nkey Return\nwait 0.1s\nexpect gameplay.number == 1\nkey P\nwait 0.1s\n"
       "expect gameplay.number == 4\nkey Escape for 0.2s\nexpect gameplay.number == 1\n"
-      "key Tab\nwait 0.1s\nexpect active TaskScreen\n",
+      "key Tab\nwait 0.1s\nexpect active TaskScreen\nkey \"Left Shift\" for 0.3s\n",
       commands, error))
       << error;
   app::ScriptRunner runner(std::move(commands));
