@@ -34,13 +34,11 @@
 #include "game/frontend/menu.h"
 #include "game/level/gameplay.h"
 #include "game/register_game_components.h"
+#include "tests/window/shipped_game.h"
 
 namespace {
-namespace fs = std::filesystem;
 using engine::Vec2;
 using engine::window::ReferenceBox;
-
-const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 
 struct WindowSize {
   int width;
@@ -76,43 +74,25 @@ bool is_ancestor(const engine::Object& a, const engine::Object& b) {
   return false;
 }
 
-class InterfaceFit : public ::testing::Test {
+class InterfaceFit : public engine::window::testing::ShippedGame {
  protected:
-  static void SetUpTestSuite() {
-    engine::register_engine_components(engine::Registry::global());
-    game::register_game_components(engine::Registry::global());
-  }
-
   void SetUp() override {
-    engine::Log::set_echo(false);
+    ShippedGame::SetUp();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     font_ = engine::window::add_interface_font(*io.Fonts);
     ASSERT_NE(font_, nullptr) << "the interface's font is not installed (scripts/setup.sh)";
     ASSERT_TRUE(io.Fonts->Build());
-    std::string pattern = (fs::temp_directory_path() / "ratgame_fit_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
   }
   void TearDown() override {
-    world_.reset();
-    store_.reset();
+    ShippedGame::TearDown();
     ImGui::DestroyContext();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
   }
 
   void load(int build_index) {
-    world_.reset();
-    store_ = std::make_unique<engine::KeyValueStore>(engine::store_file_in(data_));
-    world_ = std::make_unique<engine::World>(engine::Registry::global());
-    std::string error;
-    ASSERT_TRUE(engine::content::load_content_folder(*world_, kContent, error)) << error;
-    world_->set_store(store_.get());
-    ASSERT_TRUE(world_->load_scene_now(*world_->find_scene(build_index)))
-        << world_->content_error();
+    make_world();
+    load_scene(build_index);
     frames(2);
   }
   void frames(int n) {
@@ -239,9 +219,6 @@ class InterfaceFit : public ::testing::Test {
   }
 
   ImFont* font_ = nullptr;
-  fs::path data_;
-  std::unique_ptr<engine::KeyValueStore> store_;
-  std::unique_ptr<engine::World> world_;
 };
 
 class LevelPages : public InterfaceFit, public ::testing::WithParamInterface<int> {};

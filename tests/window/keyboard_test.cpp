@@ -25,48 +25,30 @@
 #include "game/level/camera_trns_task_view.h"
 #include "game/level/gameplay.h"
 #include "game/register_game_components.h"
+#include "tests/window/shipped_game.h"
 
 namespace {
-namespace fs = std::filesystem;
 using engine::window::InterfaceDrawer;
 
-const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-class Keyboard : public ::testing::Test {
+class Keyboard : public engine::window::testing::ShippedGame {
  protected:
-  static void SetUpTestSuite() {
-    engine::register_engine_components(engine::Registry::global());
-    game::register_game_components(engine::Registry::global());
-  }
   void SetUp() override {
-    engine::Log::set_echo(false);
-    std::string pattern = (fs::temp_directory_path() / "ratgame_keys_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
-    store_ = std::make_unique<engine::KeyValueStore>(engine::store_file_in(data_));
-    world_ = std::make_unique<engine::World>(engine::Registry::global());
-    std::string error;
-    ASSERT_TRUE(engine::content::load_content_folder(*world_, kContent, error)) << error;
-    world_->set_store(store_.get());
+    ShippedGame::SetUp();
     drawer_ = std::make_unique<InterfaceDrawer>(*world_);
   }
   void TearDown() override {
     drawer_.reset();
-    world_.reset();
-    store_.reset();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
+    ShippedGame::TearDown();
   }
 
   // Without full-screen advertisements unless asked: the pause and the task panel each bring
   // one, which the player closes before anything else.
   void load(int build_index, bool interstitials = false) {
-    ASSERT_TRUE(world_->load_scene_now(*world_->find_scene(build_index)))
-        << world_->content_error();
+    load_scene(build_index);
     if (auto* ads = world_->find_single<engine::AdSettings>()) {
       ads->interstitial_loaded = interstitials;
     }
@@ -112,9 +94,6 @@ class Keyboard : public ::testing::Test {
     return glm::degrees(std::atan2(f.x, f.z));
   }
 
-  fs::path data_;
-  std::unique_ptr<engine::KeyValueStore> store_;
-  std::unique_ptr<engine::World> world_;
   std::unique_ptr<InterfaceDrawer> drawer_;
 };
 
