@@ -7,7 +7,7 @@ packages=(
   cmake g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev
-  libbullet-dev
+  libbullet-dev voro++-dev libassimp-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   xvfb xauth libgl1-mesa-dri
   fonts-dejavu-core

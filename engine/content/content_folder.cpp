@@ -262,6 +262,24 @@ bool read_triangles(const json& j, const std::string& where, Mesh& m, std::strin
     }
     m.indices.push_back(static_cast<uint32_t>(index));
   }
+  if (const json* slots = member(j, "slots")) {
+    const std::string want =
+        "index counts, one for each material slot, each a multiple of 3, "
+        "that add up to the " +
+        std::to_string(m.indices.size()) + " indices";
+    if (!slots->is_array() || slots->empty())
+      return expected(error, where + ": slots", want, *slots);
+    size_t total = 0;
+    for (const json& n : *slots) {
+      int count = -1;
+      if (!int32_from_json(n, count) || count < 0 || count % 3 != 0) {
+        return expected(error, where + ": slots", want, *slots);
+      }
+      m.slots.push_back(static_cast<uint32_t>(count));
+      total += static_cast<size_t>(count);
+    }
+    if (total != m.indices.size()) return expected(error, where + ": slots", want, *slots);
+  }
   return true;
 }
 
@@ -279,11 +297,12 @@ void read_meshes(const Assets& assets, ContentFolder& out, Faults& faults) {
           error = where + ": the name is taken by a built-in primitive";
           return false;
         }
-        if (!check_keys(where, j, {"primitive", "vertices", "indices"}, error)) return false;
+        if (!check_keys(where, j, {"primitive", "vertices", "indices", "slots"}, error))
+          return false;
         Mesh m;
         m.name = name;
         if (const json* primitive = member(j, "primitive")) {
-          if (member(j, "vertices") || member(j, "indices")) {
+          if (member(j, "vertices") || member(j, "indices") || member(j, "slots")) {
             error = where + ": give \"primitive\" or \"vertices\" and \"indices\", not both";
             return false;
           }

@@ -48,6 +48,9 @@ struct Mesh {
   std::string primitive;  // "box", "sphere", "capsule", "cylinder", or empty for a triangle mesh
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;
+  // How many indices each material slot of a renderer draws, in slot order; empty when all the
+  // triangles take the first material.
+  std::vector<uint32_t> slots;
 };
 
 // How a collider's surface behaves in contacts; the values a collider takes when a component

@@ -48,6 +48,12 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   bool settle_pairs();
   bool has_unsettled() const { return !pending_.empty() || !cleans_.empty(); }
 
+  // A swept body (RigidBody::continuous) is stopped where it meets something and touches it at
+  // the next step, which reports the contact with the speed it came at. Bullet's predictive
+  // contacts would instead slow it in the step it is swept, out of sight of the contact reports,
+  // so that a shot would reach its target with hardly any speed left.
+  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+
  private:
   btDbvtBroadphase& dbvt();
   std::vector<btBroadphaseProxy*> pending_;

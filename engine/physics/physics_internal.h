@@ -109,11 +109,12 @@ struct BodySettings {
   float angular_sleep = 0.0f;
   bool use_gravity = false;
   bool kinematic = false;
+  bool continuous = false;
   bool same_as(const BodySettings& o) const {
     return same_bits(mass, o.mass) && same_bits(drag, o.drag) &&
            same_bits(angular_drag, o.angular_drag) && same_bits(sleep, o.sleep) &&
            same_bits(angular_sleep, o.angular_sleep) && use_gravity == o.use_gravity &&
-           kinematic == o.kinematic;
+           kinematic == o.kinematic && continuous == o.continuous;
   }
 };
 

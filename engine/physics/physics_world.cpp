@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -177,6 +178,8 @@ struct PhysicsWorld::MeshShapes {
   std::unique_ptr<btTriangleIndexVertexArray> arrays;
   std::unique_ptr<btBvhTriangleMeshShape> triangles;
   btAlignedObjectArray<btVector3> hull;
+  // How far the hull's faces were moved in from the mesh's: its margin on a body of unit scale.
+  btScalar hull_margin = kHullMargin;
 };
 
 struct PhysicsWorld::Scratch {
@@ -732,6 +735,17 @@ PhysicsWorld::MeshShapes& PhysicsWorld::mesh_shapes(const Mesh& mesh, const Obje
     hull.recalcLocalAabb();
     hull.optimizeConvexHull();
     for (int i = 0; i < hull.getNumPoints(); ++i) m->hull.push_back(hull.getUnscaledPoints()[i]);
+    // Bullet collides a hull as its points grown by the margin. Moving the faces in by the margin
+    // first makes a body collide as its mesh looks, so that pieces cut to fit one another meet
+    // face to face instead of overlapping by twice the margin. A thin mesh keeps a thinner margin.
+    btConvexHullComputer inner;
+    const btScalar moved =
+        inner.compute(&m->hull[0].x(), sizeof(btVector3), m->hull.size(), kHullMargin, 0.5f);
+    if (moved > 0.0f && inner.vertices.size() >= 4) {
+      m->hull.clear();
+      for (int i = 0; i < inner.vertices.size(); ++i) m->hull.push_back(inner.vertices[i]);
+      m->hull_margin = moved;
+    }
     m->valid = true;
   }
   mesh_shapes_.push_back(std::move(m));
@@ -818,8 +832,10 @@ PhysicsWorld::ShapeChange PhysicsWorld::ensure_shape(ColliderState& s, bool conv
         if (m.hull.size() == 0) return s.shape ? ShapeChange::None : ShapeChange::Failed;
         auto hull =
             std::make_unique<btConvexHullShape>(&m.hull[0].x(), m.hull.size(), sizeof(btVector3));
-        hull->setLocalScaling(to_bt(glm::max(as, Vec3(kMinExtent))));
-        hull->setMargin(kHullMargin);
+        const Vec3 scaling = glm::max(as, Vec3(kMinExtent));
+        hull->setLocalScaling(to_bt(scaling));
+        hull->setMargin(
+            std::max(m.hull_margin * std::min({scaling.x, scaling.y, scaling.z}), kMinExtent));
         fresh = std::move(hull);
       } else {
         fresh = std::make_unique<btScaledBvhTriangleMeshShape>(
@@ -1072,8 +1088,8 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
 void PhysicsWorld::apply_body_settings(BodyState& b) {
   RigidBody& c = *b.component;
   b.seen = {
-      c.mass,        c.drag,        c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
-      c.use_gravity, c.is_kinematic};
+      c.mass,        c.drag,         c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
+      c.use_gravity, c.is_kinematic, c.continuous};
   if (!finite(c.mass) || c.mass <= 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused mass " + std::to_string(c.mass) + " (it must be finite and above zero)");
@@ -1130,6 +1146,13 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
     if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
   }
   rb.updateInertiaTensor();
+  // Bullet sweeps a sphere inside the body from where it was to where it would be, and stops it
+  // at the first thing in the way, when it moves further than the threshold in a step.
+  btVector3 centre;
+  btScalar radius = 0.0f;
+  rb.getCollisionShape()->getBoundingSphere(centre, radius);
+  rb.setCcdMotionThreshold(c.continuous ? 0.5f * radius : 0.0f);
+  rb.setCcdSweptSphereRadius(c.continuous ? 0.5f * radius : 0.0f);
   // Drag is a rate per second; Bullet's damping is the fraction of velocity lost per second.
   rb.setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angular_drag));
   rb.setSleepingThresholds(b.sleep, b.angular_sleep);
@@ -1360,8 +1383,8 @@ void PhysicsWorld::sync_bodies_before_step() {
     if (!b.in_world) continue;
     RigidBody& c = *b.component;
     const BodySettings now{
-        c.mass,        c.drag,        c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
-        c.use_gravity, c.is_kinematic};
+        c.mass,        c.drag,         c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
+        c.use_gravity, c.is_kinematic, c.continuous};
     if (!now.same_as(b.seen)) {
       apply_body_settings(b);
       if (dirty_) flush();

@@ -21,6 +21,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
       .at_least(0)
       .field("angular_sleep_threshold", &RigidBody::angular_sleep_threshold)
       .at_least(0)
+      .field("continuous", &RigidBody::continuous)
       .op("wake_up", &RigidBody::op_wake_up)
       .op("stop", &RigidBody::op_stop)
       .op("set_mass", &RigidBody::set_mass);

@@ -26,6 +26,9 @@ class RigidBody : public Component {
   // until something wakes it. Bullet's own defaults.
   float sleep_threshold = 0.8f;          // metres per second, >= 0
   float angular_sleep_threshold = 1.0f;  // radians per second, >= 0
+  // Swept between steps once it moves more than about half its size in one, so that a fast
+  // body (a shot) cannot pass through a thin one without touching it.
+  bool continuous = false;
 
   static void describe(TypeBuilder<RigidBody>& t);
 

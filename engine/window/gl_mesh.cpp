@@ -217,6 +217,20 @@ void GlMeshes::add(const Mesh& mesh) {
     indices_.insert(indices_.end(), idx.begin(), idx.end());
   }
   ranges_[&mesh] = r;
+  // Triangles keep their order in the buffer, so a slot's indices are a run of the mesh's.
+  if (mesh.slots.size() > 1 && !mesh.vertices.empty()) {
+    std::vector<Range>& parts = slot_ranges_[&mesh];
+    uint32_t first = r.first_index;
+    for (uint32_t count : mesh.slots) {
+      Range part = r;
+      part.first_index = first;
+      part.index_count = count;
+      // A content mesh has one fineness: a slot is drawn the same, near or far.
+      part.coarse = {part.base_vertex, first, count};
+      parts.push_back(part);
+      first += count;
+    }
+  }
 }
 
 void GlMeshes::upload() {
@@ -243,6 +257,11 @@ const GlMeshes::Range& GlMeshes::find(const Mesh& mesh) {
   add(mesh);
   upload();
   return ranges_.find(&mesh)->second;
+}
+
+const std::vector<GlMeshes::Range>* GlMeshes::slots(const Mesh& mesh) const {
+  auto it = slot_ranges_.find(&mesh);
+  return it == slot_ranges_.end() ? nullptr : &it->second;
 }
 
 void GlMeshes::bind() const {

@@ -44,6 +44,8 @@ class GlMeshes {
   void upload_all(const Assets& assets);
   // The mesh's place in the buffers; a mesh that was not there at load is uploaded now.
   const Range& find(const Mesh& mesh);
+  // The part of each material slot, for a mesh found before that has more than one; else null.
+  const std::vector<Range>* slots(const Mesh& mesh) const;
   // Binds the shared vertex array; draw a range with draw().
   void bind() const;
   static void draw(const Range& range, bool coarse = false);
@@ -68,6 +70,7 @@ class GlMeshes {
   void upload();
 
   std::unordered_map<const Mesh*, Range> ranges_;
+  std::unordered_map<const Mesh*, std::vector<Range>> slot_ranges_;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   uint32_t vao_ = 0;

@@ -192,26 +192,32 @@ void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
   world_.find_all(renderers_);
   for (Renderer* r : renderers_) {
     if (!r->is_drawn()) continue;
-    const Material* material = r->material(0);
+    ++stats_.renderers;
     Item item;
     item.renderer = r;
     item.model = r->object().world_matrix();
-    item.color = material ? material->color : kMissingMaterial;
-    item.range = &meshes_.find(*r->mesh);
+    item.whole = &meshes_.find(*r->mesh);
     item.centre = Vec3(item.model[3]);
     const float scale =
         std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
                   glm::length(Vec3(item.model[2]))});
-    item.radius = item.range->radius * scale;
+    item.radius = item.whole->radius * scale;
     item.depth = glm::dot(item.centre - eye, forward);
-    item.blended = item.color.a < 0.999f;
     item.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
-    // A see-through surface (glass, water, a trigger's marker) lets the sun through.
-    item.casts = r->cast_shadows && !item.blended;
-    items_.push_back(item);
+    // A mesh of several material slots is one item a slot; the first throws the whole shadow.
+    const std::vector<GlMeshes::Range>* slots = meshes_.slots(*r->mesh);
+    const size_t count = slots ? slots->size() : 1;
+    for (size_t slot = 0; slot < count; ++slot) {
+      const Material* material = r->material(slot);
+      item.color = material ? material->color : kMissingMaterial;
+      item.range = slots ? &(*slots)[slot] : item.whole;
+      item.blended = item.color.a < 0.999f;
+      // A see-through surface (glass, water, a trigger's marker) lets the sun through.
+      item.casts = slot == 0 && r->cast_shadows && !item.blended;
+      // What the list could not hold without growing is still drawn; it only costs an allocation.
+      items_.push_back(item);
+    }
   }
-  // What the list could not hold without growing is still drawn; it only costs an allocation.
-  stats_.renderers = static_cast<int>(items_.size());
 }
 
 void SceneDrawer::draw(int width, int height) {
@@ -249,8 +255,9 @@ void SceneDrawer::draw(int width, int height) {
   const Mat4 projection = glm::perspectiveLH_NO(fov, aspect, near_clip, far_clip);
   const Mat4 view_projection = projection * view;
 
-  meshes_.bind();
+  // Collecting may upload a mesh made since load, which unbinds the vertex array: bind after.
   collect(eye, forward);
+  meshes_.bind();
 
   const Graphics& graphics = world_.platform().graphics;
   stats_.shadows = graphics.shadows;
@@ -260,7 +267,7 @@ void SceneDrawer::draw(int width, int height) {
     casters_.clear();
     for (const Item& item : items_) {
       if (item.casts) {
-        casters_.push_back({item.renderer, item.model, item.range, item.centre, item.radius});
+        casters_.push_back({item.renderer, item.model, item.whole, item.centre, item.radius});
       }
     }
     const float tan_y = std::tan(fov * 0.5f);

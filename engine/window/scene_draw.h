@@ -54,8 +54,9 @@ class SceneDrawer {
     const Renderer* renderer;
     Mat4 model;
     Vec4 color;
-    const GlMeshes::Range* range;
-    Vec3 centre;  // of the bounding sphere, world space
+    const GlMeshes::Range* range;  // what this item draws: the mesh, or one slot's part of it
+    const GlMeshes::Range* whole;  // the whole mesh, for its shadow
+    Vec3 centre;                   // of the bounding sphere, world space
     float radius;
     float depth;  // along the camera's forward, for blending far to near
     bool casts;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math.h"
+#include "tests/destruction/written_geometry.h"
 #include "tools/make_breakables/breakable_content.h"
 #include "tools/make_breakables/geometry.h"
+#include "tools/make_breakables/polytope.h"
+#include "tools/make_breakables/voronoi.h"
 
 namespace {
 
@@ -112,19 +116,24 @@ TEST(ContentTool, MergingMeshesKeepsOtherOwnersAndReplacesItsOwn) {
     bool ok;
     const char* merged;
   };
+  // Another prop's meshes (destruction/crate/) are another owner's.
   const Case cases[] = {
       {"", true, "{\"destruction/barrel/whole_0\": {\"primitive\": \"cylinder\"}}\n"},
-      {"{\"plate\": {\"primitive\": \"cylinder\"}, \"destruction/old\": {\"primitive\": \"box\"}}",
+      {"{\"plate\": {\"primitive\": \"cylinder\"}, \"destruction/barrel/old\": {\"primitive\": "
+       "\"box\"}, \"destruction/crate/whole_0\": {\"primitive\": \"box\"}}",
        true,
-       "{\"plate\": {\"primitive\": \"cylinder\"}, \"destruction/barrel/whole_0\": {\"primitive\": "
-       "\"cylinder\"}}\n"},
+       "{\n  \"plate\": {\"primitive\": \"cylinder\"},\n  \"destruction/crate/whole_0\": "
+       "{\"primitive\": "
+       "\"box\"},\n  \"destruction/barrel/whole_0\": {\"primitive\": \"cylinder\"}\n}\n"},
       {"{\"plate\": ", false, ""},
       {"[1, 2]", false, ""},
   };
   for (const Case& c : cases) {
     std::string merged;
     std::string error;
-    EXPECT_EQ(breakables::merge_meshes(c.existing, ours, merged, error), c.ok) << c.existing;
+    EXPECT_EQ(breakables::merge_meshes(c.existing, ours, {"destruction/barrel/"}, merged, error),
+              c.ok)
+        << c.existing;
     if (c.ok) {
       EXPECT_EQ(merged, c.merged) << c.existing;
     } else {
@@ -202,6 +211,7 @@ struct ReadPiece {
   glm::dmat4 world;                 // the piece's frame in the prop's frame
   double mesh_centre_offset = 0.0;  // how far its centre of mass is from its origin
   bool convex = true;
+  double elongation = 0.0;  // longest span over thinnest width
   std::vector<ReadPiece> children;
 };
 
@@ -238,13 +248,9 @@ class PropReader {
     }
     p.mesh_centre_offset = glm::length(breakables::centroid(local));
     // A moving body collides as the hull of its mesh: the mesh must be that hull.
-    for (size_t t = 0; t + 2 < local.indices.size() && p.convex; t += 3) {
-      const glm::dvec3& a = local.vertices[local.indices[t]];
-      const glm::dvec3 n = glm::normalize(glm::cross(local.vertices[local.indices[t + 1]] - a,
-                                                     local.vertices[local.indices[t + 2]] - a));
-      for (const glm::dvec3& v : local.vertices) {
-        if (glm::dot(n, v - a) > 1e-5) p.convex = false;
-      }
+    p.convex = breakables::test::convex(local);
+    if (const std::optional<breakables::Polytope> shape = breakables::polytope_of_solid(local)) {
+      p.elongation = breakables::elongation(*shape);
     }
     p.solid = local;
     for (glm::dvec3& v : p.solid.vertices) v = glm::dvec3(p.world * glm::dvec4(v, 1.0));
@@ -313,13 +319,13 @@ void expect_tiles(const ReadPiece& parent, std::mt19937& rng) {
   int bad = 0;
   for (int i = 0; i < 400; ++i) {
     const glm::dvec3 p = lo + (hi - lo) * glm::dvec3(u(rng), u(rng), u(rng));
-    if (!breakables::contains(parent.solid, p, margin)) continue;
+    if (!breakables::test::inside(parent.solid, p, margin)) continue;
     ++tried;
     int strictly = 0;
     int loosely = 0;
     for (const ReadPiece& c : parent.children) {
-      if (breakables::contains(c.solid, p, margin)) ++strictly;
-      if (breakables::contains(c.solid, p, -margin)) ++loosely;
+      if (breakables::test::inside(c.solid, p, margin)) ++strictly;
+      if (breakables::test::inside(c.solid, p, -margin)) ++loosely;
     }
     if (strictly > 1 || loosely < 1) ++bad;
   }
@@ -340,6 +346,9 @@ void expect_pieces_sound(const ReadPiece& p) {
   EXPECT_EQ(p.tag, "Breakable") << p.name << ": explosive projectiles look for the tag";
   EXPECT_EQ(p.active, p.level != 3) << p.name << ": only debris waits switched off";
   EXPECT_TRUE(p.convex) << p.name;
+  // Compact, not a sliver: slivers jitter where they lie and never sleep.
+  EXPECT_GT(p.elongation, 0.0) << p.name;
+  EXPECT_LT(p.elongation, 3.5) << p.name;
   EXPECT_LT(p.mesh_centre_offset, 1e-4) << p.name << ": the body turns about its origin";
   for (const ReadPiece& c : p.children) {
     EXPECT_EQ(c.level, p.level + 1) << c.name;

@@ -710,7 +710,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"meshes.json", R"({"tri": {"vertices": [[0,0,0],[1,0,0],[0,1,0]],
                                                "indices": [0, 1, 3]}})"}},
                   {"meshes.json: mesh \"tri\": indices[2]: expected a vertex number from 0 to 2, "
-                   "found 3"}}),
+                   "found 3"}},
+        BadFolder{
+            "mesh_slots_do_not_add_up",
+            {{"build.json", kGoodBuild},
+             {"meshes.json", R"({"tri": {"vertices": [[0,0,0],[1,0,0],[0,1,0]],
+                                               "indices": [0, 1, 2], "slots": [3, 3]}})"}},
+            {"meshes.json: mesh \"tri\": slots: expected index counts, one for each "
+             "material slot, each a multiple of 3, that add up to the 3 indices, found [3, 3]"}},
+        BadFolder{"mesh_slot_not_whole_triangles",
+                  {{"build.json", kGoodBuild},
+                   {"meshes.json", R"({"tri": {"vertices": [[0,0,0],[1,0,0],[0,1,0]],
+                                               "indices": [0, 1, 2], "slots": [1, 2]}})"}},
+                  {"meshes.json: mesh \"tri\": slots: expected index counts"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ContentFields, AnOptionalFieldMayBeLeftUnsetWithNull) {

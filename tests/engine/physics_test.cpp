@@ -219,6 +219,32 @@ TEST_P(ContactSpeedTest, ReportsTheSpeedBeforeTheImpact) {
   EXPECT_LE(ball_events->contacts.size(), 3u);
 }
 
+// A shot at 40 m/s moves 0.8 m a step, four times the thickness of the plank in its way: swept,
+// it hits the plank; not swept, it passes through it untouched.
+TEST_F(PhysicsTest, AContinuousShotCannotPassThroughAThinBody) {
+  for (bool continuous : {true, false}) {
+    Object& plank = box("Plank", Vec3(0, 1, 3), Vec3(2, 2, 0.2f), true);
+    plank.get_component<RigidBody>()->use_gravity = false;
+    auto* plank_events = plank.add_component<Recorder>();
+    Object& shot = world.create_object("Shot");
+    shot.set_position(Vec3(0, 1, 0));
+    shot.add_component<SphereCollider>()->radius = 0.07f;
+    auto* body = shot.add_component<RigidBody>();
+    body->use_gravity = false;
+    body->continuous = continuous;
+    step();
+    body->set_velocity(Vec3(0, 0, 40));
+    step(10);
+    EXPECT_EQ(plank_events->contacts.empty(), !continuous) << "continuous " << continuous;
+    // Struck, the plank takes some of the shot's momentum.
+    EXPECT_EQ(plank.get_component<RigidBody>()->velocity().z > 1.0f, continuous)
+        << "continuous " << continuous;
+    world.destroy(plank);
+    world.destroy(shot);
+    step();
+  }
+}
+
 // A body falling from height h hits at about sqrt(2 g h): the bounce the solver makes of it is
 // not what is reported.
 INSTANTIATE_TEST_SUITE_P(Heights, ContactSpeedTest, ::testing::Values(1.0f, 5.0f, 12.0f),
@@ -636,6 +662,27 @@ TEST_F(PhysicsTest, MeshColliderIsTrianglesWhenStaticAndItsHullOnABody) {
   EXPECT_EQ(physics_log_lines(), 1);
   EXPECT_TRUE(Log::contains("'Junk'"));
   EXPECT_TRUE(Log::contains("broken"));
+}
+
+// Pieces cut to fit each other collide as they look: two mesh cubes side by side rest on the
+// floor at their own height and do not push each other apart, as hulls grown by Bullet's
+// margin would.
+TEST_F(PhysicsTest, BodiesOfMeshesThatTouchFaceToFaceStayPut) {
+  floor();
+  const Mesh& cube = world.assets().add_mesh(cube_mesh());
+  Object* halves[2];
+  for (int i = 0; i < 2; ++i) {
+    Object& o = world.create_object(i == 0 ? "Left" : "Right");
+    o.set_position(Vec3(i == 0 ? -0.5f : 0.5f, 0.5f, 0));
+    o.add_component<MeshCollider>()->mesh = &cube;
+    o.add_component<RigidBody>();
+    halves[i] = &o;
+  }
+  step(100);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(halves[i]->position().x, i == 0 ? -0.5f : 0.5f, 2e-3f) << halves[i]->name();
+    EXPECT_NEAR(halves[i]->position().y, 0.5f, 2e-3f) << halves[i]->name();
+  }
 }
 
 TEST_F(PhysicsTest, SeveralCollidersOfOneBodyMakeOneShape) {

@@ -300,6 +300,26 @@ TEST_F(SceneDrawTest, WithoutALiveCameraTheScreenIsPlainAndNothingIsDrawn) {
   }
 }
 
+// A broken piece: its first slot the object's surface, its second the faces the break made.
+TEST_F(SceneDrawTest, EachMaterialSlotOfAMeshDrawsItsOwnTriangles) {
+  Mesh square;
+  square.name = "two_slot_square";
+  square.vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  square.indices = {0, 2, 3, 0, 1, 2};  // the upper-left half, then the lower-right
+  square.slots = {3, 3};
+  world_->assets().add_mesh(square);
+  Renderer& r = add("Piece", "two_slot_square", "red", {0.0f, 1.0f, 0.0f});
+  r.materials.push_back(world_->assets().material("grey"));
+  const Picture p = frame();
+  // Left of the middle is above the diagonal, right of it below.
+  const Rgb upper_left = rgb_of(p, kWidth / 2 - 15, kHeight / 2);
+  const Rgb lower_right = rgb_of(p, kWidth / 2 + 15, kHeight / 2);
+  EXPECT_GT(upper_left.r, upper_left.g * 3);
+  EXPECT_LT(std::abs(lower_right.r - lower_right.g), 10);
+  EXPECT_GT(lower_right.g, 80);
+  EXPECT_EQ(drawer_->stats().renderers, 1);
+}
+
 TEST_F(SceneDrawTest, ARendererWithoutAMaterialShowsUpLoudly) {
   add("Box", "box", nullptr, {0.0f, 1.0f, 0.0f});
   const Rgb c = rgb_of(frame(), kWidth / 2, kHeight / 2);

@@ -1,5 +1,6 @@
 #include "tools/make_breakables/breakable_content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -30,13 +31,7 @@ ordered_json vec(const glm::dvec3& v) {
   return {rounded(v.x), rounded(v.y), rounded(v.z)};
 }
 
-std::string object_name(const Family& f) {
-  std::string name = f.folder;
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  return name;
-}
-
-// One name per distinct mesh: the slivers of one band are the same mesh turned.
+// One name per distinct mesh: pieces that are the same shape share it.
 class MeshTable {
  public:
   explicit MeshTable(ordered_json& out) : out_(out) {}
@@ -47,6 +42,10 @@ class MeshTable {
     for (const glm::dvec3& v : mesh.vertices) vertices.push_back(vec(v));
     entry["vertices"] = std::move(vertices);
     entry["indices"] = mesh.indices;
+    // The cut faces take the renderer's second material, the inside one.
+    if (mesh.cut_indices > 0) {
+      entry["slots"] = {mesh.indices.size() - mesh.cut_indices, mesh.cut_indices};
+    }
     const std::string key = entry.dump();
     auto it = by_content_.find(key);
     if (it != by_content_.end()) return it->second;
@@ -79,7 +78,7 @@ class FamilyWriter {
     for (const CargoKind& c : f_.cargo_kinds) cargo.push_back(cargo_template(c));
 
     ordered_json controller;
-    controller["type"] = f_.class_prefix + "_Controller";
+    controller["type"] = controller_type(f_);
     controller["DL1Enabled"] = true;
     controller["DL2Enabled"] = f_.deepest_level >= 2;
     controller["DL3Enabled"] = f_.deepest_level >= 3;
@@ -110,7 +109,11 @@ class FamilyWriter {
 
     ordered_json root;
     root["name"] = object_name(f_);
-    root["//"] = "Made by tools/make_breakables; edit the tool, not this file.";
+    root["//"] = f_.mesh_file.empty()
+                     ? "Made by tools/make_breakables; edit the tool, not this file."
+                     : "Cut from " + f_.mesh_file +
+                           " by tools/make_breakables --mesh; cut it again rather than edit this "
+                           "file.";
     root["components"] = ordered_json::array({controller});
     root["children"] = ordered_json::array({piece(whole, Placement{}, object_name(f_) + "_DL0")});
     emit(kFolder + "/" + f_.folder + ".json", root);
@@ -132,8 +135,7 @@ class FamilyWriter {
     ordered_json root;
     root["name"] = object_name(f_) + "_DL" + std::to_string(level) + "_Group_" + std::to_string(k);
     root["components"] = ordered_json::array(
-        {{{"type", f_.class_prefix + "_DL" + std::to_string(level) + "_Master"}},
-         {{"type", "RigidBody"}, {"mass", rounded(mass)}}});
+        {{{"type", group_type(f_, level)}}, {{"type", "RigidBody"}, {"mass", rounded(mass)}}});
     return root;
   }
 
@@ -170,7 +172,6 @@ class FamilyWriter {
     if (p.level == 3) o["active"] = false;
     const Placement local = relative(frame, p.placement);
     o["position"] = vec(local.position);
-    if (rounded(local.yaw) != 0.0) o["rotation"] = {0.0, rounded(local.yaw), 0.0};
     if (local.scale != glm::dvec3(1.0)) {
       if (local.scale.x == local.scale.y && local.scale.y == local.scale.z) {
         o["scale"] = rounded(local.scale.x);
@@ -180,14 +181,20 @@ class FamilyWriter {
     }
 
     ordered_json behaviour;
-    behaviour["type"] = f_.class_prefix + "_DL" + std::to_string(p.level);
+    behaviour["type"] = piece_type(f_, p.level);
     if (p.level == 0 && f_.player_can_break) behaviour["playerCanBreak"] = true;
-    std::string mesh = "box";
-    ordered_json collider = {{"type", "BoxCollider"}};
-    if (p.shape == PieceShape::Mesh) {
-      static const char* kKinds[] = {"whole", "dl1", "dl2", "dl3"};
-      mesh = meshes_.add(f_.folder, kKinds[p.level], p.mesh);
-      collider = {{"type", "MeshCollider"}, {"mesh", mesh}};
+    static const char* kKinds[] = {"whole", "dl1", "dl2", "dl3"};
+    const std::string kind = kKinds[p.level];
+    std::string mesh;
+    ordered_json collider;
+    if (p.shape == PieceShape::Box) {
+      // A box shows as the primitive unless cuts made some of its faces.
+      mesh = p.mesh.cut_indices > 0 ? meshes_.add(f_.folder, kind, p.mesh) : "box";
+      collider = {{"type", "BoxCollider"}};
+    } else {
+      mesh = meshes_.add(f_.folder, kind, p.mesh);
+      const std::string hull = p.hulls.empty() ? mesh : meshes_.add(f_.folder, "hull", p.hulls[0]);
+      collider = {{"type", "MeshCollider"}, {"mesh", hull}};
     }
     o["components"] =
         ordered_json::array({behaviour,
@@ -196,6 +203,20 @@ class FamilyWriter {
                              {{"type", "Renderer"},
                               {"mesh", mesh},
                               {"materials", {f_.outside_material, f_.inside_material}}}});
+
+    // A whole object of several parts collides as their hulls: the first on the piece, the
+    // others on children of it, which the piece's body takes into its shape.
+    if (p.hulls.size() > 1) {
+      ordered_json hulls = ordered_json::array();
+      for (size_t k = 1; k < p.hulls.size(); ++k) {
+        ordered_json h;
+        h["name"] = name + "_Hull_" + std::to_string(k);
+        h["components"] = ordered_json::array(
+            {{{"type", "MeshCollider"}, {"mesh", meshes_.add(f_.folder, "hull", p.hulls[k])}}});
+        hulls.push_back(std::move(h));
+      }
+      o["children"] = std::move(hulls);
+    }
 
     if (!p.children.empty() && p.level == 2) {
       ordered_json debris = ordered_json::array();
@@ -290,14 +311,23 @@ bool write_file(const std::filesystem::path& p, const std::string& text, std::st
 
 }  // namespace
 
-GeneratedContent generate_breakables() {
+GeneratedContent generate_content(const std::vector<Family>& families) {
   GeneratedContent out;
-  for (const Family& f : make_families()) FamilyWriter(f, out).write();
+  for (const Family& f : families) {
+    FamilyWriter(f, out).write();
+    out.folders.push_back(kFolder + "/" + f.folder);
+    out.mesh_prefixes.push_back(std::string(kMeshPrefix) + f.folder + "/");
+  }
   shared_templates(out);
   return out;
 }
 
-bool merge_meshes(const std::string& existing, const ordered_json& meshes, std::string& merged,
+GeneratedContent generate_breakables() {
+  return generate_content(make_families());
+}
+
+bool merge_meshes(const std::string& existing, const ordered_json& meshes,
+                  const std::vector<std::string>& prefixes, std::string& merged,
                   std::string& error) {
   ordered_json doc = ordered_json::object();
   if (!existing.empty()) {
@@ -308,9 +338,10 @@ bool merge_meshes(const std::string& existing, const ordered_json& meshes, std::
     }
   }
   ordered_json out = ordered_json::object();
-  const std::string prefix = kMeshPrefix;
   for (const auto& [name, entry] : doc.items()) {
-    if (name.rfind(prefix, 0) != 0) out[name] = entry;
+    const bool ours = std::any_of(prefixes.begin(), prefixes.end(),
+                                  [&](const std::string& p) { return name.rfind(p, 0) == 0; });
+    if (!ours) out[name] = entry;
   }
   for (const auto& [name, entry] : meshes.items()) out[name] = entry;
   merged = layout_json(out);
@@ -327,20 +358,21 @@ bool write_breakables(const GeneratedContent& content, const std::filesystem::pa
     return false;
   }
   std::string merged;
-  if (!merge_meshes(existing, content.meshes, merged, error)) return false;
+  if (!merge_meshes(existing, content.meshes, content.mesh_prefixes, merged, error)) return false;
 
   for (const auto& [file, text] : content.files) {
     if (!write_file(root / file, text, error)) return false;
   }
   if (!write_file(mesh_path, merged, error)) return false;
 
-  const std::filesystem::path folder = root / kTemplateFolder;
   std::vector<std::filesystem::path> stale;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
-    if (!content.files.count(rel)) stale.push_back(it->path());
+  for (const std::string& folder : content.folders) {
+    for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file()) continue;
+      const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+      if (!content.files.count(rel)) stale.push_back(it->path());
+    }
   }
   for (const auto& p : stale) std::filesystem::remove(p, ec);
   return true;

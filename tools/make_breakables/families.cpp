@@ -2,85 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace breakables {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Solid yawed_solid(const Solid& s, double degrees) {
-  Solid out = s;
-  for (glm::dvec3& p : out.vertices) p = yawed(p, degrees);
-  return out;
-}
+// The cuts of the barrel and the egg, and the seeds that make them. Any seed gives compact
+// pieces; these were picked for a pleasing look and kept, since a new seed changes every piece.
+const std::vector<int> kCells = {8, 4, 3};
+constexpr uint32_t kBarrelSeed = 1;
+constexpr uint32_t kEggSeed = 2;
 
-// The sector of the profile's solid centred on azimuth `mid`, as a piece whose own frame sits
-// at its centre of mass and is turned by `mid`: the sectors of one width and height band are
-// then one mesh.
-Piece sector_piece(const Profile& profile, int level, double mid, double width, double y0,
-                   double y1, double mass) {
-  const Solid canonical = revolved_sector(profile, width, y0, y1);
-  const glm::dvec3 c = centroid(canonical);
+// The family's tool cannot go on without its own shapes: a fault here is the tool's, not the
+// user's, so it stops loudly.
+Piece broken_down(const Solid& surface, double mass, const std::vector<int>& cells, uint32_t seed,
+                  const std::vector<glm::dvec3>* first_seeds = nullptr) {
+  const std::optional<Polytope> whole = polytope_of_solid(surface);
+  std::string error;
   Piece p;
-  p.level = level;
-  p.shape = PieceShape::Mesh;
-  p.mass = mass;
-  p.mesh = translated(canonical, -c);
-  p.placement.position = yawed(c, mid);
-  p.placement.yaw = mid;
-  p.solid = yawed_solid(canonical, mid);
-  return p;
-}
-
-// Whole object; 8 large pieces: four quarters of each of two layers split where the volume
-// halves; each quarter into two halves of two bands, again of equal volume; each of those into
-// three slivers, like the staves of a barrel.
-Piece revolved_tree(Profile& profile, double mass, int deepest_level) {
-  const double layer_cut = profile.equal_volume_split(profile.bottom, profile.top);
-  const double layers[2][2] = {{profile.bottom, layer_cut}, {layer_cut, profile.top}};
-  double band_cut[2];
-  profile.add_cut(layer_cut);
-  for (int l = 0; l < 2; ++l) {
-    band_cut[l] = profile.equal_volume_split(layers[l][0], layers[l][1]);
-    profile.add_cut(band_cut[l]);
+  if (whole) {
+    p = make_piece(0, {*whole}, mass);
+    Random random(seed);
+    if (break_down(p, cells, random, error, first_seeds)) return p;
   }
-
-  Piece whole = sector_piece(profile, 0, 0.0, 360.0, profile.bottom, profile.top, mass);
-  for (int l = 0; l < 2; ++l) {
-    for (int q = 0; q < 4; ++q) {
-      const double mid1 = 45.0 + 90.0 * q;
-      Piece large = sector_piece(profile, 1, mid1, 90.0, layers[l][0], layers[l][1], mass / 8.0);
-      if (deepest_level >= 2) {
-        const double bands[2][2] = {{layers[l][0], band_cut[l]}, {band_cut[l], layers[l][1]}};
-        for (const auto& band : bands) {
-          for (int side : {-1, 1}) {
-            const double mid2 = mid1 + 22.5 * side;
-            Piece small = sector_piece(profile, 2, mid2, 45.0, band[0], band[1], mass / 32.0);
-            if (deepest_level >= 3) {
-              for (int t : {-1, 0, 1}) {
-                small.children.push_back(
-                    sector_piece(profile, 3, mid2 + 15.0 * t, 15.0, band[0], band[1], mass / 96.0));
-              }
-            }
-            large.children.push_back(std::move(small));
-          }
-        }
-      }
-      whole.children.push_back(std::move(large));
-    }
-  }
-  return whole;
-}
-
-Piece box_piece(int level, const glm::dvec3& lo, const glm::dvec3& hi, double mass) {
-  Piece p;
-  p.level = level;
-  p.shape = PieceShape::Box;
-  p.mass = mass;
-  p.placement.position = (lo + hi) / 2.0;
-  p.placement.scale = hi - lo;
-  p.solid = box_solid(lo, hi);
-  return p;
+  std::fprintf(stderr, "make_breakables: a built-in shape does not cut: %s\n", error.c_str());
+  std::abort();
 }
 
 std::vector<double> uniform_rings(double bottom, double top, int intervals) {
@@ -103,13 +52,14 @@ Family barrel() {
     return kEndRadius + (kMidRadius - kEndRadius) * (1.0 - t * t);
   };
   profile.rings = uniform_rings(0.0, kHeight, 8);
+  profile.step_degrees = 15.0;
 
   Family f;
   f.folder = "barrel";
   f.class_prefix = "Barrel";
   f.deepest_level = 3;
   f.cargo = true;
-  f.whole = revolved_tree(profile, 48.0, 3);
+  f.whole = broken_down(revolved_solid(profile), 48.0, kCells, kBarrelSeed);
   f.outside_material = "destruction_barrel_wood";
   f.inside_material = "destruction_barrel_split";
   f.break_sounds = {"destruction_break_wood", "destruction_break_wood_2"};
@@ -148,7 +98,7 @@ Family egg() {
   f.class_prefix = "Egg";
   f.deepest_level = 3;
   f.cargo = true;
-  f.whole = revolved_tree(profile, 4.8, 3);
+  f.whole = broken_down(revolved_solid(profile), 4.8, kCells, kEggSeed);
   f.outside_material = "destruction_egg_shell";
   f.inside_material = "destruction_egg_inside";
   f.break_sounds = {"destruction_break_shell"};
@@ -169,17 +119,18 @@ Family cube() {
   f.class_prefix = "Cube01";
   f.deepest_level = 1;
   f.cargo = false;
-  f.whole = box_piece(0, glm::dvec3(-kSide / 2, 0.0, -kSide / 2),
-                      glm::dvec3(kSide / 2, kSide, kSide / 2), 8.0);
-  const double h = kSide / 2.0;
+  // Seeds at the centres of the eight half-size cubes: their Voronoi cells are those cubes.
+  const double q = kSide / 4.0;
+  std::vector<glm::dvec3> seeds;
   for (int y = 0; y < 2; ++y) {
     for (int z = 0; z < 2; ++z) {
-      for (int x = 0; x < 2; ++x) {
-        const glm::dvec3 lo(-h + h * x, h * y, -h + h * z);
-        f.whole.children.push_back(box_piece(1, lo, lo + glm::dvec3(h), 1.0));
-      }
+      for (int x = 0; x < 2; ++x)
+        seeds.emplace_back((2 * x - 1) * q, q + 2 * q * y, (2 * z - 1) * q);
     }
   }
+  f.whole = broken_down(
+      box_solid(glm::dvec3(-kSide / 2, 0.0, -kSide / 2), glm::dvec3(kSide / 2, kSide, kSide / 2)),
+      8.0, {8}, 0, &seeds);
   f.outside_material = "destruction_cube_paint";
   f.inside_material = "destruction_cube_core";
   f.break_sounds = {"destruction_break_wood"};
@@ -189,21 +140,31 @@ Family cube() {
 
 }  // namespace
 
-Placement relative(const Placement& parent, const Placement& child) {
-  Placement out;
-  out.position = yawed(child.position - parent.position, -parent.yaw) / parent.scale;
-  out.yaw = child.yaw - parent.yaw;
-  out.scale = child.scale / parent.scale;
-  return out;
+std::string controller_type(const Family& f) {
+  if (!f.class_prefix.empty()) return f.class_prefix + "_Controller";
+  return f.cargo ? "PhysicsController_Cargo" : "PhysicsController";
+}
+
+std::string piece_type(const Family& f, int level) {
+  const std::string tail = "_DL" + std::to_string(level);
+  if (!f.class_prefix.empty()) return f.class_prefix + tail;
+  return "PhysicsController" + tail + (level == 0 && f.cargo ? "_Cargo" : "");
+}
+
+std::string group_type(const Family& f, int level) {
+  const std::string tail = "_DL" + std::to_string(level) + "_Master";
+  return (f.class_prefix.empty() ? "PhysicsController" : f.class_prefix) + tail;
+}
+
+std::string object_name(const Family& f) {
+  std::string name = f.folder;
+  if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
 }
 
 std::vector<Family> make_families() {
   return {barrel(), cube(), egg()};
-}
-
-void count_levels(const Piece& p, int counts[4]) {
-  if (p.level >= 0 && p.level < 4) ++counts[p.level];
-  for (const Piece& c : p.children) count_levels(c, counts);
 }
 
 }  // namespace breakables

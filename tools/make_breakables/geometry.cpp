@@ -55,6 +55,34 @@ Solid SolidBuilder::build() const {
   return s;
 }
 
+std::vector<uint32_t> weld_points(const std::vector<glm::dvec3>& points, double tolerance) {
+  // A grid of cells as wide as the tolerance: a point's match is in its cell or a neighbour.
+  std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<uint32_t>> grid;
+  auto cell = [&](const glm::dvec3& p, int dx, int dy, int dz) {
+    return std::make_tuple(static_cast<int64_t>(std::floor(p.x / tolerance)) + dx,
+                           static_cast<int64_t>(std::floor(p.y / tolerance)) + dy,
+                           static_cast<int64_t>(std::floor(p.z / tolerance)) + dz);
+  };
+  std::vector<uint32_t> first(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    first[i] = static_cast<uint32_t>(i);
+    bool found = false;
+    for (int d = 0; d < 27 && !found; ++d) {
+      auto it = grid.find(cell(points[i], d % 3 - 1, d / 3 % 3 - 1, d / 9 - 1));
+      if (it == grid.end()) continue;
+      for (uint32_t j : it->second) {
+        if (glm::length(points[j] - points[i]) < tolerance) {
+          first[i] = j;
+          found = true;
+          break;
+        }
+      }
+    }
+    if (!found) grid[cell(points[i], 0, 0, 0)].push_back(static_cast<uint32_t>(i));
+  }
+  return first;
+}
+
 double volume(const Solid& s) {
   double v = 0.0;
   for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
@@ -84,17 +112,6 @@ glm::dvec3 centroid(const Solid& s) {
   return total > 0.0 ? ref + moment / total : ref;
 }
 
-bool contains(const Solid& s, const glm::dvec3& p, double margin) {
-  if (s.indices.empty()) return false;
-  for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
-    const glm::dvec3& a = s.vertices[s.indices[i]];
-    const glm::dvec3 n = glm::normalize(
-        glm::cross(s.vertices[s.indices[i + 1]] - a, s.vertices[s.indices[i + 2]] - a));
-    if (glm::dot(n, p - a) > -margin) return false;
-  }
-  return true;
-}
-
 void bounds(const Solid& s, glm::dvec3& lo, glm::dvec3& hi) {
   lo = glm::dvec3(0.0);
   hi = glm::dvec3(0.0);
@@ -112,89 +129,30 @@ Solid translated(const Solid& s, const glm::dvec3& offset) {
   return out;
 }
 
-double Profile::volume_between(double y0, double y1) const {
-  // Simpson's rule on a fine grid: the profiles are smooth, and the cut heights only need to be
-  // good to well under a millimetre.
-  constexpr int kSteps = 2000;
-  const double h = (y1 - y0) / kSteps;
-  double sum = 0.0;
-  for (int i = 0; i <= kSteps; ++i) {
-    const double r = radius(y0 + h * i);
-    const double w = (i == 0 || i == kSteps) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
-    sum += w * r * r;
-  }
-  return kPi * sum * h / 3.0;
-}
-
-double Profile::equal_volume_split(double y0, double y1) const {
-  const double half = volume_between(y0, y1) / 2.0;
-  double lo = y0;
-  double hi = y1;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (lo + hi) / 2.0;
-    (volume_between(y0, mid) < half ? lo : hi) = mid;
-  }
-  return (lo + hi) / 2.0;
-}
-
-void Profile::add_cut(double y) {
-  // A sample height this close to a cut would only add a sliver of surface.
-  const double spacing =
-      (top - bottom) / static_cast<double>(std::max<size_t>(rings.size(), 2) - 1);
-  const double too_close = spacing * 0.3;
-  std::vector<double> kept;
-  for (double r : rings) {
-    const bool end = r == bottom || r == top;
-    if (end || std::abs(r - y) > too_close) kept.push_back(r);
-  }
-  if (std::find(kept.begin(), kept.end(), y) == kept.end()) kept.push_back(y);
-  std::sort(kept.begin(), kept.end());
-  rings = std::move(kept);
-}
-
-Solid revolved_sector(const Profile& profile, double width_degrees, double y0, double y1) {
-  std::vector<double> heights;
-  for (double y : profile.rings) {
-    if (y >= y0 - kWeld && y <= y1 + kWeld) heights.push_back(y);
-  }
-  const bool whole_turn = width_degrees >= 360.0 - 1e-9;
-  const int segments =
-      std::max(1, static_cast<int>(std::lround(width_degrees / profile.step_degrees)));
-  const double start = -width_degrees / 2.0;
-
+Solid revolved_solid(const Profile& profile) {
+  const int segments = std::max(3, static_cast<int>(std::lround(360.0 / profile.step_degrees)));
   // ring[j][i]: the surface point at height j and angle i; an axis point where the radius is 0.
-  std::vector<std::vector<glm::dvec3>> ring(heights.size());
-  for (size_t j = 0; j < heights.size(); ++j) {
-    const double y = heights[j];
+  std::vector<std::vector<glm::dvec3>> ring(profile.rings.size());
+  for (size_t j = 0; j < profile.rings.size(); ++j) {
+    const double y = profile.rings[j];
     double r = profile.radius(y);
     if (r < kPole) r = 0.0;
     for (int i = 0; i <= segments; ++i) {
-      const double a = whole_turn && i == segments ? start : start + profile.step_degrees * i;
-      ring[j].push_back(yawed(glm::dvec3(r, y, 0.0), a));
+      ring[j].push_back(yawed(glm::dvec3(r, y, 0.0), i == segments ? 0.0 : 360.0 * i / segments));
     }
   }
-
   SolidBuilder b;
-  for (size_t j = 0; j + 1 < heights.size(); ++j) {
+  for (size_t j = 0; j + 1 < ring.size(); ++j) {
     for (int i = 0; i < segments; ++i) {
       b.triangle(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1]);
       b.triangle(ring[j][i], ring[j + 1][i + 1], ring[j + 1][i]);
     }
   }
-  const glm::dvec3 axis_bottom(0.0, heights.front(), 0.0);
-  const glm::dvec3 axis_top(0.0, heights.back(), 0.0);
+  const glm::dvec3 axis_bottom(0.0, profile.rings.front(), 0.0);
+  const glm::dvec3 axis_top(0.0, profile.rings.back(), 0.0);
   for (int i = 0; i < segments; ++i) {
     b.triangle(axis_bottom, ring.front()[i], ring.front()[i + 1]);
     b.triangle(axis_top, ring.back()[i], ring.back()[i + 1]);
-  }
-  if (!whole_turn) {
-    // The two flat cut faces, each fanned from the bottom of the axis.
-    for (int side : {0, segments}) {
-      for (size_t j = 0; j + 1 < heights.size(); ++j) {
-        b.triangle(axis_bottom, ring[j][side], ring[j + 1][side]);
-      }
-      b.triangle(axis_bottom, ring.back()[side], axis_top);
-    }
   }
   return b.build();
 }
