@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/messages.h"
+#include "engine/input/key_names.h"
 
 namespace app {
 namespace {
@@ -21,30 +22,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-const std::vector<std::string_view>& key_names() {
-  // The keys of a usual keyboard, named as SDL names them (a window test holds the two together).
-  static const std::vector<std::string_view> names = {
-      "A",          "B",          "C",         "D",        "E",          "F",
-      "G",          "H",          "I",         "J",        "K",          "L",
-      "M",          "N",          "O",         "P",        "Q",          "R",
-      "S",          "T",          "U",         "V",        "W",          "X",
-      "Y",          "Z",          "0",         "1",        "2",          "3",
-      "4",          "5",          "6",         "7",        "8",          "9",
-      "Return",     "Escape",     "Backspace", "Tab",      "Space",      "-",
-      "=",          "[",          "]",         "\\",       ";",          "'",
-      "`",          ",",          ".",         "/",        "CapsLock",   "F1",
-      "F2",         "F3",         "F4",        "F5",       "F6",         "F7",
-      "F8",         "F9",         "F10",       "F11",      "F12",        "PrintScreen",
-      "ScrollLock", "Pause",      "Insert",    "Home",     "PageUp",     "Delete",
-      "End",        "PageDown",   "Right",     "Left",     "Down",       "Up",
-      "Numlock",    "Keypad /",   "Keypad *",  "Keypad -", "Keypad +",   "Keypad Enter",
-      "Keypad 0",   "Keypad 1",   "Keypad 2",  "Keypad 3", "Keypad 4",   "Keypad 5",
-      "Keypad 6",   "Keypad 7",   "Keypad 8",  "Keypad 9", "Keypad .",   "Menu",
-      "Left Ctrl",  "Left Shift", "Left Alt",  "Left GUI", "Right Ctrl", "Right Shift",
-      "Right Alt",  "Right GUI"};
-  return names;
-}
 
 bool named_buttons(const std::filesystem::path& content_dir, std::vector<std::string>& out,
                    std::string& error) {
@@ -70,7 +47,7 @@ bool named_buttons(const std::filesystem::path& content_dir, std::vector<std::st
 }
 
 std::string unknown_name(std::string_view what, std::string_view name,
-                         const std::vector<std::string_view>& known) {
+                         std::span<const std::string_view> known) {
   for (std::string_view k : known) {
     if (k == name) return {};
   }
@@ -80,7 +57,16 @@ std::string unknown_name(std::string_view what, std::string_view name,
     if (same_ignoring_case(k, name))
       return why + " (did you mean " + engine::content::in_quotes(k) + "?)";
   }
-  return why + engine::content::did_you_mean(name, known);
+  return why + engine::content::did_you_mean(
+                   name, std::vector<std::string_view>(known.begin(), known.end()));
+}
+
+std::string unknown_key(std::string_view name) {
+  std::string why = unknown_name("key", name, engine::key_names());
+  if (!why.empty() && why.back() != ')') {
+    why += " (names are the keyboard's: E, Space, Escape, Return, Left Shift, F11)";
+  }
+  return why;
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #include "app/random_input.h"
 
-#include "app/input_names.h"
 #include "engine/core/object.h"
+#include "engine/input/key_names.h"
 #include "engine/ui/button.h"
 
 namespace app {
@@ -26,7 +26,7 @@ void RandomInput::before_frame(engine::World& world) {
   steer(world);
   if (chance(random_) < kTapChance) use_a_button(world);
   if (chance(random_) < kKeyChance) {
-    const auto& keys = key_names();
+    const auto keys = engine::key_names();
     world.input().press_key(keys[random_() % keys.size()]);
     ++keys_;
   }

@@ -199,7 +199,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
   std::unique_ptr<Screen> screen;
   if (!options.headless) {
     const bool screenshots = !options.script.empty() || !options.screenshot.empty();
-    screen = open_screen(*world, screenshots, error);
+    screen = open_screen(*world, {screenshots, options.window_width, options.window_height}, error);
     if (!screen) return bad_input(error + "; run with --headless to play without a window");
     // A window has a player at it, who may follow the promotion panel to a store page.
     world->platform().set_launch_allowed(true);
@@ -224,6 +224,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
     runner->set_screenshot([&screen](const std::string& file, std::string& why) {
       return screen->save_screenshot(file, why);
     });
+    runner->set_keyboard([&screen](const std::string& key, bool down) { screen->key(key, down); });
   }
 
   std::unique_ptr<RandomInput> random_input;

@@ -9,6 +9,7 @@
 #include "app/input_names.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
+#include "engine/input/key_names.h"
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
@@ -67,6 +68,7 @@ bool parse_float(const std::string& s, float& out) {
   return engine::parse_float(s, out);
 }
 
+// A name as written: one of two words ("Left Shift") is quoted.
 std::string unquote(const std::string& s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
   return s;
@@ -107,15 +109,19 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
       return true;
     }
     why = "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s";
-  } else if (v == "key" || v == "button") {
-    if (a.size() != 1) {
-      why = v + " takes one name";
+  } else if (v == "key") {
+    if (a.empty()) {
+      why = "key takes a key name and, to hold it, a duration: key E, key E for 0.3s";
       return false;
     }
+    why = unknown_key(unquote(a[0]));
+    if (!why.empty()) return false;
+    if (a.size() == 1 || (a.size() == 3 && a[1] == "for" && parse_duration(a[2], d))) return true;
+    why = "key takes a key name and, to hold it, a duration: key E, key E for 0.3s";
+  } else if (v == "button") {
     // Named buttons depend on the content, so the runner checks them before play starts.
-    if (v == "button") return true;
-    why = unknown_name("key", unquote(a[0]), key_names());
-    return why.empty();
+    if (a.size() == 1) return true;
+    why = v + " takes one name";
   } else if (v == "walk_to") {
     if (a.size() == 1 || a.size() == 3 || a.size() == 5) {
       bool ok = true;
@@ -280,6 +286,14 @@ void ScriptRunner::finish_wait(World& world) {
     world.input().set_axis(axis_after_, 0.0f);
     axis_after_.clear();
   }
+  if (!key_after_.empty()) {
+    if (keyboard_) {
+      keyboard_(key_after_, false);
+    } else {
+      world.input().set_key_held(key_after_, false);
+    }
+    key_after_.clear();
+  }
   wait_ = Wait::None;
 }
 
@@ -339,7 +353,21 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "key" || v == "button") {
     if (v == "key") {
-      world.input().press_key(unquote(a[0]));
+      // Down for the next frame and held until the wait is over, as a finger on a key.
+      const std::string key = unquote(a[0]);
+      if (keyboard_) {
+        keyboard_(key, true);
+      } else {
+        world.input().press_key(key);
+        world.input().set_key_held(key, true);
+      }
+      key_after_ = key;
+      if (a.size() == 3) {
+        parse_duration(a[2], d);
+        wait_ = Wait::RealTime;
+        wait_until_real_ = now + d;
+        return true;
+      }
     } else {
       world.input().press_button(unquote(a[0]));
     }

@@ -110,6 +110,7 @@ class ClosedAfter final : public app::Screen {
   bool begin_frame() override { return ++frames_ <= 5; }
   void draw_frame() override {}
   void present() override {}
+  void key(const std::string&, bool) override {}
   bool save_screenshot(const std::string&, std::string& error) override {
     error = "no picture";
     return false;
@@ -125,7 +126,7 @@ TEST_F(ScriptRun, AWindowClosedBeforeTheScriptsEndFailsTheRun) {
   std::string err, out;
   const int status = run_args_with_screen(
       {"--content", kContent, "--data-dir", (dir_ / "data").string(), "--script", file.string()},
-      [](engine::World&, bool, std::string&) -> std::unique_ptr<app::Screen> {
+      [](engine::World&, const app::ScreenSettings&, std::string&) -> std::unique_ptr<app::Screen> {
         return std::make_unique<ClosedAfter>();
       },
       &err, &out);

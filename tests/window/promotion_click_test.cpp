@@ -75,6 +75,7 @@ class ClickingScreen final : public app::Screen {
   }
   void draw_frame() override { real_->draw_frame(); }
   void present() override { real_->present(); }
+  void key(const std::string& name, bool down) override { real_->key(name, down); }
   bool save_screenshot(const std::string& file, std::string& error) override {
     return real_->save_screenshot(file, error);
   }
@@ -92,9 +93,10 @@ class ClickingScreen final : public app::Screen {
   int last_click_ = 0;
 };
 
-std::unique_ptr<app::Screen> open_clicking_screen(engine::World& world, bool screenshots,
+std::unique_ptr<app::Screen> open_clicking_screen(engine::World& world,
+                                                  const app::ScreenSettings& settings,
                                                   std::string& error) {
-  auto real = app::open_window_screen(world, screenshots, error);
+  auto real = app::open_window_screen(world, settings, error);
   if (!real) return nullptr;
   return std::make_unique<ClickingScreen>(std::move(real), world);
 }

@@ -1,17 +1,17 @@
-// A script's `key NAME` presses what the window would hand the game for that key, so every name
-// the script runner accepts must be one SDL gives a key of a usual keyboard.
+// Content and a script's `key NAME` name keys as the window's keyboard reports them, so every
+// name the engine knows must be one SDL gives a key of a usual keyboard.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/input_names.h"
+#include "engine/input/key_names.h"
 
 namespace {
 
 TEST(ScriptKeyNames, AreTheWindowsOwnNamesForKeys) {
-  for (std::string_view name : app::key_names()) {
+  for (std::string_view name : engine::key_names()) {
     const std::string text(name);
     // By the key's place on the keyboard: what a layout puts there may be named otherwise.
     const SDL_Scancode key = SDL_GetScancodeFromName(text.c_str());
