@@ -41,7 +41,9 @@ void Projectile::Restack() {
 void projectile_Explosive::OnContact(const engine::Contact& contact) {
   engine::Object* other = contact.other.get();
   if (!other || !other->compare_tag("Breakable")) return;
-  if (auto* piece = other->get_component<PhysicsController_Child>()) piece->explodeObject();
+  if (auto* piece = other->get_component<PhysicsController_Child>()) {
+    piece->explodeObjectAt(contact.point);
+  }
   Restack();
 }
 
