@@ -66,6 +66,7 @@ TEST_F(DamageTest, DecayLetsASlowDripOfHitsNeverBreakIt) {
   for (int i = 0; i < 8; ++i) {
     weakHit();
     EXPECT_FALSE(broken(prop)) << "hit " << i + 1;
+    EXPECT_GT(whole(prop).Damage(), 40.0f) << "hit " << i + 1 << " landed";
     frames(60);
   }
   EXPECT_EQ(whole(prop).Damage(), 0.0f) << "healed by now";
