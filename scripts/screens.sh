@@ -11,6 +11,7 @@ runs=(
   "1 level1.txt"
   "7 level7_failed.txt"
   "example_room example_room.txt"
+  "example_structures example_structures.txt"
 )
 for run in "${runs[@]}"; do
   read -r scene script <<<"$run"

@@ -1,6 +1,7 @@
 #include "destruction/control/structure_bonds.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 
@@ -35,6 +36,10 @@ void StructureBonds::describe(engine::TypeBuilder<StructureBonds>& t) {
       .at_least(0)
       .field("looseSpeed", &StructureBonds::looseSpeed)
       .at_least(0)
+      .field("_piecesStanding", &StructureBonds::_piecesStanding)
+      .field("_piecesFalling", &StructureBonds::_piecesFalling)
+      .field("_piecesLoose", &StructureBonds::_piecesLoose)
+      .field("_islandsFalling", &StructureBonds::_islandsFalling)
       .field("islandBodies", &StructureBonds::islandBodies)
       .range(0, kMostIslands);
 }
@@ -126,6 +131,11 @@ void StructureBonds::Prepare(PhysicsController& controller) {
   std::vector<float> anchors(anchorArea.size());
   for (size_t i = 0; i < anchorArea.size(); ++i) anchors[i] = anchorArea[i] * bondStrength;
   _graph.Build(count, bondPieceA, bondPieceB, bonds, anchorPieces, anchors);
+  if (!bonds.empty()) {
+    std::vector<float> sorted = bonds;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    _typicalStrength = sorted[sorted.size() / 2];
+  }
   _scratch.assign(static_cast<size_t>(count), 0);
   controller.SetStructure(this);
   MakeIslands();
@@ -257,8 +267,9 @@ void StructureBonds::WholeBroken(const StructureHit& hit) {
     _push = {true, true, hit.point, engine::Vec3(0.0f), explosionReach};
     DamageAround(SupportGraph::kStanding, hit.point, explosionDamage, explosionReach);
   } else {
-    _push = {true, false, hit.point, hit.direction, impactReach};
-    DamageAround(SupportGraph::kStanding, hit.point, hit.force, impactReach);
+    const float reach = ImpactReach(hit.force);
+    _push = {true, false, hit.point, hit.direction, reach};
+    DamageAround(SupportGraph::kStanding, hit.point, hit.force, reach);
   }
   Settle(SupportGraph::kStanding);
   // Only the pieces that this break freed carry its pass-down; later ones come loose plainly.
@@ -296,8 +307,9 @@ void StructureBonds::PieceHit(int piece, const engine::Contact& contact) {
   const float force = mass > 0.0f ? speed * speed * mass : speed;
   const engine::Vec3 direction =
       speed > 1e-4f ? contact.relative_velocity / speed : engine::Vec3(0.0f);
-  _push = {true, false, contact.point, direction, impactReach};
-  if (DamageAround(group, contact.point, force, impactReach)) Settle(group);
+  const float reach = ImpactReach(force);
+  _push = {true, false, contact.point, direction, reach};
+  if (DamageAround(group, contact.point, force, reach)) Settle(group);
 }
 
 void StructureBonds::Explode(const engine::Vec3& point) {
@@ -315,6 +327,20 @@ void StructureBonds::Explode(const engine::Vec3& point) {
   for (size_t group = 0; group <= _islands.size(); ++group) {
     if (broke[group]) Settle(static_cast<int>(group));
   }
+}
+
+void StructureBonds::Recount() {
+  _piecesStanding = CountIn(PieceState::Standing);
+  _piecesFalling = CountIn(PieceState::Falling);
+  _piecesLoose = CountIn(PieceState::Loose);
+  _islandsFalling = FallingIslands();
+}
+
+float StructureBonds::ImpactReach(float force) const {
+  // A blow many times what a bond withstands reaches further: a falling tower that strikes the
+  // ground shatters where a shot only chips.
+  if (!(force > _typicalStrength) || !(_typicalStrength > 0.0f)) return impactReach;
+  return impactReach * std::sqrt(force / _typicalStrength);
 }
 
 void StructureBonds::GatherPositions(int group) {
@@ -376,7 +402,10 @@ void StructureBonds::Settle(int group) {
     if (const engine::Object* o = island.object.get()) centre = o->position();
   }
   const int parts = _graph.Split(group);
-  if (parts == 0) return;
+  if (parts == 0) {
+    Recount();
+    return;
+  }
   if (group > SupportGraph::kStanding) {
     // The island comes apart: its pieces step out of its body first, which then goes back to
     // the pool and may carry one of the parts.
@@ -404,6 +433,7 @@ void StructureBonds::Settle(int group) {
       FormIsland(part, size, velocity, spin, centre);
     }
   }
+  Recount();
 }
 
 void StructureBonds::Loosen(int piece, const engine::Vec3& velocity, const engine::Vec3& spin) {

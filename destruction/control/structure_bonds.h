@@ -48,13 +48,22 @@ class StructureBonds : public engine::Component {
   std::vector<float> anchorArea;
   // The damage a bond withstands for each square metre of its face.
   float bondStrength = 20000.0f;
-  // How far from a contact its force still reaches bonds (fading to nothing there), and the
-  // same for an explosion, which deals `explosionDamage` at its centre.
+  // How far from a contact its force still reaches bonds (fading to nothing there), for a blow
+  // as strong as a typical bond (the median); a stronger one reaches further, by the square
+  // root of how many times stronger it is. An explosion deals `explosionDamage` at its centre,
+  // fading to nothing at `explosionReach`.
   float impactReach = 0.35f;
   float explosionReach = 1.0f;
   float explosionDamage = 4000.0f;
   // The speed at which a piece that a hit set free leaves, away from the hit, at its centre.
   float looseSpeed = 1.5f;
+  // How the pieces stand, kept as they change, for scripts to read: standing in the structure,
+  // falling in an island, loose; and the islands falling now.
+  int _piecesStanding = 0;
+  int _piecesFalling = 0;
+  int _piecesLoose = 0;
+  int _islandsFalling = 0;
+
   // Islands that may be falling at once; one more breaks up into loose pieces instead.
   static constexpr int kMostIslands = 32;
   int islandBodies = 6;
@@ -81,6 +90,7 @@ class StructureBonds : public engine::Component {
   int AnchorCount() const { return static_cast<int>(anchorPieces.size()); }
   PieceState StateOf(int piece) const;
   PhysicsController_Child* Piece(int piece) const;
+  // The counters above, counted afresh.
   int CountIn(PieceState state) const;
   int FallingIslands() const;
   // Whether bond i (in bondPieceA order) or anchor i has broken.
@@ -129,6 +139,8 @@ class StructureBonds : public engine::Component {
   void ReleaseIsland(int slot);
   engine::Vec3 PushOf(int piece) const;
   bool MayBreak() const;
+  void Recount();
+  float ImpactReach(float force) const;
 
   engine::Handle<PhysicsController> _controller;
   SupportGraph _graph;
@@ -139,6 +151,7 @@ class StructureBonds : public engine::Component {
   bool _ready = false;
   bool _broken = false;  // the whole has broken: the pieces are out
   bool _islandsLogged = false;
+  float _typicalStrength = 0.0f;  // the median bond's
   // The last blow, so that one body striking two pieces at once counts once.
   engine::Handle<engine::Object> _lastStriker;
   uint64_t _lastStrikeFrame = 0;

@@ -7,6 +7,7 @@
 
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
+#include "destruction/control/projectile.h"
 #include "destruction/pieces/physics_controller_master.h"
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
@@ -203,8 +204,17 @@ void PhysicsController_Child::OnContact(const engine::Contact& collision) {
     return;
   }
   if (_breaker || !canBreak || preventBreaking) return;
-  const engine::Object* other = collision.other.get();
+  engine::Object* other = collision.other.get();
   if (!other) return;
+  // The whole of a structure that an explosive shot strikes explodes where it was struck, even
+  // when its own contact comes first: broken by the blow, it would be gone before the shot heard
+  // of it.
+  if (ExplodesWhereStruck() && object().compare_tag("Breakable")) {
+    if (auto* shot = other->get_component<projectile_Explosive>()) {
+      shot->Strike(*this, collision.point);
+      return;
+    }
+  }
   const PhysicsController* controller = _physicsController.get();
   if (controller && !controller->CanGameObjectDestroyBreakableObject(*other)) return;
   const float force = GetImpactForce(collision);

@@ -54,9 +54,10 @@ TEST_F(StructureTest, LoadsWithEveryPieceWaitingAndTheWholeStanding) {
 }
 
 TEST_F(StructureTest, AShotBreaksTheBondsWithinItsReachAndOnlyThose) {
-  // A shot of force 400 at a reach of 0.5 breaks a bond of strength 160 up to 0.3 from it.
+  // A shot of force 400 against bonds of strength 160 reaches 0.3162 x sqrt(400 / 160) = 0.5,
+  // and breaks them up to 0.3 from it.
   Grid g;
-  g.structureFields = {{"bondStrength", 1000.0f}, {"impactReach", 0.5f}, {"looseSpeed", 4.0f}};
+  g.structureFields = {{"bondStrength", 1000.0f}, {"impactReach", 0.3162f}, {"looseSpeed", 4.0f}};
   engine::Object* wall = makeGrid(g);
   settleIn();
   StructureBonds& s = structureOf(*wall);
@@ -119,7 +120,7 @@ TEST_F(StructureTest, APieceCutOffFromEveryAnchorFallsWithItsIslandAsOneBodyWhil
   g.ny = 3;
   // Anchored under the first two columns only; the other two reach out over the floor.
   g.structureFields = {{"bondStrength", 1000.0f},
-                       {"impactReach", 0.5f},
+                       {"impactReach", 0.3162f},
                        {"anchorPieces", {0, 1}},
                        {"anchorArea", {0.16f, 0.16f}}};
   engine::Object* wall = makeGrid(g, {0.0f, 1.0f, 0.0f});
