@@ -190,6 +190,12 @@ void StructureBonds::BuildAheadForIslands() {
     holder.set_active(false);
   }
   physics.flush();
+  // And back once more, so that what standing again costs (taking a parked collider back into
+  // the broadphase) has been done once too.
+  for (PieceSlot& p : _pieces) p.body->set_enabled(true);
+  physics.flush();
+  for (PieceSlot& p : _pieces) p.body->set_enabled(false);
+  physics.flush();
   for (size_t k = 0; k < _pieces.size(); ++k) {
     engine::Object& o = _pieces[k].piece->object();
     _pieces[k].body->set_enabled(true);
