@@ -56,7 +56,7 @@ class StructureBonds : public engine::Component {
   float explosionReach = 1.0f;
   float explosionDamage = 4000.0f;
   // The speed at which a piece that a hit set free leaves, away from the hit, at its centre.
-  float looseSpeed = 1.5f;
+  float looseSpeed = 3.0f;
   // How the pieces stand, kept as they change, for scripts to read: standing in the structure,
   // falling in an island, loose; and the islands falling now.
   int _piecesStanding = 0;
