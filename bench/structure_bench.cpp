@@ -167,6 +167,9 @@ struct Run {
   // Of those, the ones in the two frames of the blasts (the breaks, the islands made).
   uint64_t blast_news = 0;
   uint64_t blast_bullet = 0;
+  // The longest of the blasts' own calls (the whole's hand-over to its stones, the bonds, the
+  // islands), before the frame steps the physics.
+  double blast_call = 0.0;
   int islands_formed = 0;
   int loose = 0;
   int standing = 0;
@@ -187,6 +190,7 @@ Run break_down(StructureRoom& room) {
       room.blast(false);
     }
     if (f == kSecondBlastFrames) room.blast(false);
+    if (blast) r.blast_call = std::max(r.blast_call, seconds_since(start));
     room.frame();
     const double took = seconds_since(start);
     if (blast) {
@@ -293,6 +297,7 @@ void BM_BreakWallAndTower(benchmark::State& state) {
       into->blast_news = std::max(into->blast_news, from->blast_news);
       into->blast_bullet = std::max(into->blast_bullet, from->blast_bullet);
       into->busiest_index = from->busiest_index;
+      into->blast_call = std::max(into->blast_call, from->blast_call);
       into->loose = from->loose;
       into->standing = from->standing;
     }
@@ -303,6 +308,7 @@ void BM_BreakWallAndTower(benchmark::State& state) {
   state.counters["busiest_min_ms"] = ms(*std::min_element(busiest.begin(), busiest.end()));
   state.counters["busiest_median_ms"] = ms(median(busiest));
   state.counters["busiest_frame"] = later.busiest_index;
+  state.counters["blast_calls_ms"] = ms(later.blast_call);
   state.counters["first_in_world_busiest_median_ms"] = ms(median(first_busiest));
   state.counters["raw_spread_step_ms"] = ms(median(raw));
   state.counters["busiest_to_raw_median"] = median(ratio);
