@@ -19,6 +19,8 @@ struct Options {
   std::string content_dir;  // empty: the content folder next to the sources
   std::string script;
   std::string screenshot;
+  int window_width = 1280;  // --size WIDTHxHEIGHT: the window's size when it opens
+  int window_height = 720;
   std::optional<uint64_t> seed;
   bool frame_stats = false;  // one line of frame times at exit
   bool help = false;

@@ -161,7 +161,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
   std::unique_ptr<Screen> screen;
   if (!options.headless) {
     const bool screenshots = !options.script.empty() || !options.screenshot.empty();
-    screen = open_screen(*world, screenshots, error);
+    screen = open_screen(*world, {screenshots, options.window_width, options.window_height}, error);
     if (!screen) return bad_input(error + "; run with --headless to play without a window");
     // A player's game tunes its quality to the machine it is on (the menu reads this).
     if (!screenshots) {
@@ -179,6 +179,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
     runner->set_screenshot([&screen](const std::string& file, std::string& why) {
       return screen->save_screenshot(file, why);
     });
+    runner->set_keyboard([&screen](const std::string& key, bool down) { screen->key(key, down); });
   }
 
   int64_t frame_limit = -1;

@@ -7,6 +7,7 @@
 
 #include "app/field_path.h"
 #include "engine/core/log.h"
+#include "engine/input/key_names.h"
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
@@ -71,6 +72,11 @@ bool is_comparison(const std::string& op) {
 }
 
 // Checks the shape of a command, so that a typo fails before any play happens.
+// A key's name as written: a name of two words ("Left Shift") is quoted.
+std::string key_name(const std::string& word) {
+  return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.size() - 2) : word;
+}
+
 bool check_shape(const ScriptCommand& c, std::string& why) {
   const auto& a = c.args;
   const auto& v = c.verb;
@@ -95,7 +101,17 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
       return true;
     }
     why = "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s";
-  } else if (v == "key" || v == "button") {
+  } else if (v == "key") {
+    if ((a.size() == 1 || (a.size() == 3 && a[1] == "for" && parse_duration(a[2], d))) &&
+        engine::is_key_name(key_name(a[0]))) {
+      return true;
+    }
+    why = a.empty() || engine::is_key_name(key_name(a[0]))
+              ? "key takes a key name and, to hold it, a duration: key E, key E for 0.3s"
+              : "no key is named \"" + a[0] +
+                    "\" (names are the keyboard's: E, Space, Escape, "
+                    "Return, Left Shift, F11)";
+  } else if (v == "button") {
     if (a.size() == 1) return true;
     why = v + " takes one name";
   } else if (v == "walk_to") {
@@ -232,6 +248,14 @@ void ScriptRunner::finish_wait(World& world) {
     world.input().set_axis(axis_after_, 0.0f);
     axis_after_.clear();
   }
+  if (!key_after_.empty()) {
+    if (keyboard_) {
+      keyboard_(key_after_, false);
+    } else {
+      world.input().set_key_held(key_after_, false);
+    }
+    key_after_.clear();
+  }
   wait_ = Wait::None;
 }
 
@@ -289,7 +313,21 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "key" || v == "button") {
     if (v == "key") {
-      world.input().press_key(a[0]);
+      // Down for the next frame and held until the wait is over, as a finger on a key.
+      const std::string key = key_name(a[0]);
+      if (keyboard_) {
+        keyboard_(key, true);
+      } else {
+        world.input().press_key(key);
+        world.input().set_key_held(key, true);
+      }
+      key_after_ = key;
+      if (a.size() == 3) {
+        parse_duration(a[2], d);
+        wait_ = Wait::RealTime;
+        wait_until_real_ = now + d;
+        return true;
+      }
     } else {
       world.input().press_button(a[0]);
     }

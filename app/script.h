@@ -38,6 +38,11 @@ class ScriptRunner {
   void set_screenshot(std::function<bool(const std::string& file, std::string& error)> shot) {
     screenshot_ = std::move(shot);
   }
+  // Where `key` presses go in a run with a window: its keyboard, so that a key reaches what a
+  // player's does (an open advertisement first). Without it they go straight to the input.
+  void set_keyboard(std::function<void(const std::string& key, bool down)> keyboard) {
+    keyboard_ = std::move(keyboard);
+  }
 
  private:
   enum class Wait { None, RealTime, Frames, WalkTo };
@@ -52,9 +57,10 @@ class ScriptRunner {
   Wait wait_ = Wait::None;
   double wait_until_real_ = 0.0;
   uint64_t wait_until_frame_ = 0;
-  // What to undo when the current wait ends: a held button, a pushed stick.
+  // What to undo when the current wait ends: a held button, a pushed stick, a held key.
   std::string release_after_;
   std::string axis_after_;
+  std::string key_after_;
   // walk_to
   std::string walk_target_;
   float walk_within_ = 1.0f;
@@ -64,6 +70,7 @@ class ScriptRunner {
   std::vector<std::string> narration_;
   bool echo_ = true;
   std::function<bool(const std::string&, std::string&)> screenshot_;
+  std::function<void(const std::string&, bool)> keyboard_;
 };
 
 }  // namespace app

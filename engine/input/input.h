@@ -10,11 +10,17 @@ namespace engine {
 // touch and keyboard, or a script) write into it before the frame; components read it.
 class Input {
  public:
-  // Named buttons ("Fire1") and keys ("E") pressed this frame.
+  // Named buttons ("Fire1") and keys ("E", by the names of key_names.h) pressed this frame.
   bool button_down(std::string_view name) const { return contains(buttons_, name); }
   bool key_down(std::string_view key) const { return contains(keys_, key); }
   void press_button(std::string_view name) { add(buttons_, name); }
   void press_key(std::string_view key) { add(keys_, key); }
+
+  // Keys held down now, for controls that act while held. A source marks a key held when it
+  // goes down and lets go of it when it comes up; a press and release within one frame is a
+  // press with no hold.
+  bool key_held(std::string_view key) const { return contains(held_, key); }
+  void set_key_held(std::string_view key, bool held);
 
   // The touch joystick's axes ("Horizontal", "Vertical"): a value in [-1, 1] and a speed each.
   float axis(std::string_view name) const;
@@ -48,6 +54,7 @@ class Input {
 
   std::vector<std::string> buttons_;
   std::vector<std::string> keys_;
+  std::vector<std::string> held_;
   std::vector<Axis> axes_;
 };
 

@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/ads/advertising.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/key_names.h"
 #include "engine/mapicons/map_icon.h"
 #include "engine/physics/joystick_mover.h"
 #include "engine/render/camera.h"
@@ -23,6 +22,8 @@
 #include "engine/ui/overlay.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/text.h"
+#include "engine/window/interface_font.h"
+#include "engine/window/key_badge.h"
 
 namespace engine::window {
 namespace {
@@ -33,24 +34,6 @@ constexpr float kOwnStickRadius = 120.0f;
 constexpr float kOwnKnobRadius = 50.0f;
 // How often a scene without a stick object, walker or map is searched again, in frames.
 constexpr uint64_t kSearchInterval = 30;
-
-// The advertisement placeholders, in reference pixels (min x, min y, max x, max y). The banner
-// sits bottom centre, clear of the stick and of controls beside it.
-constexpr float kBanner[4] = {480.0f, 0.0f, 800.0f, 50.0f};
-constexpr float kInterstitialClose[4] = {1170.0f, 630.0f, 1260.0f, 700.0f};
-constexpr float kRewarded[4] = {340.0f, 160.0f, 940.0f, 560.0f};
-constexpr float kRewardedClose[4] = {860.0f, 490.0f, 930.0f, 550.0f};
-
-// Loaded at this size and drawn at any: large enough that scaled text stays crisp.
-constexpr float kFontLoadSize = 48.0f;
-constexpr const char* kFontFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"};
-
-bool inside(const float (&box)[4], Vec2 p) {
-  return p.x >= box[0] && p.x <= box[2] && p.y >= box[1] && p.y <= box[3];
-}
 
 uint32_t color_of(const Vec3& c, float alpha = 1.0f) {
   auto byte = [](float v) {
@@ -117,6 +100,7 @@ InterfaceDrawer::Pointer* InterfaceDrawer::find_pointer(bool finger, SDL_FingerI
 
 bool InterfaceDrawer::handle_event(const SDL_Event& event, int width, int height) {
   const ScreenSpace s(width, height);
+  canvas_ = s.canvas();
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -178,6 +162,8 @@ bool InterfaceDrawer::handle_event(const SDL_Event& event, int width, int height
         }
         return true;
       }
+      // The advertisement is modal to keys as it is to taps: only Escape, which closes it.
+      if (interstitial_open_ || rewarded_open_) return true;
       if (!contains(held_keys_, held_key_count_, key) && held_key_count_ < held_keys_.size()) {
         held_keys_[held_key_count_++] = key;
       }
@@ -227,7 +213,7 @@ bool InterfaceDrawer::pointer_down(Pointer& p, Vec2 at, uint8_t mouse_button) {
   };
   auto try_button = [&] {
     layout_.collect(world_);
-    Button* b = layout_.button_at(at);
+    Button* b = layout_.button_at(at, canvas_);
     if (!b) return false;
     p.target = Target::Button;
     // An unusable button covers what is under it but does nothing.
@@ -264,7 +250,7 @@ bool InterfaceDrawer::pointer_up(Pointer& p, Vec2 at) {
         queue(b, Action::Release);
         // A tap counts where it ends: sliding off a button takes the click back.
         const RectPlacement* rect = b->object().get_component<RectPlacement>();
-        if (rect && rect->contains(at)) queue(b, Action::Click);
+        if (rect && rect->contains(at, canvas_)) queue(b, Action::Click);
       }
       p.button = nullptr;
       return true;
@@ -314,8 +300,7 @@ void InterfaceDrawer::queue_named_press(uint8_t mouse_button, SDL_Keycode key) {
 // --- the frame -----------------------------------------------------------------------------
 
 void InterfaceDrawer::begin_frame(int width, int height) {
-  (void)width;
-  (void)height;
+  canvas_ = ScreenSpace(width, height).canvas();
   load_font();
   sync_adverts();
   update_stick_zone();
@@ -348,6 +333,7 @@ void InterfaceDrawer::begin_frame(int width, int height) {
     if (name && name[0] != '\0') input.press_key(name);
   }
   pressed_key_count_ = 0;
+  tell_held_keys(input);
 
   // The stick's axes: a drag wins over keys; with neither, the axes are left to whoever else
   // writes them (a script), after one last write that lets go.
@@ -387,6 +373,27 @@ void InterfaceDrawer::begin_frame(int width, int height) {
   }
 }
 
+void InterfaceDrawer::tell_held_keys(Input& input) {
+  // Only changes are told: the game may hold keys of its own (a script).
+  for (size_t i = 0; i < told_held_count_;) {
+    if (contains(held_keys_, held_key_count_, told_held_[i])) {
+      ++i;
+      continue;
+    }
+    input.set_key_held(SDL_GetKeyName(told_held_[i]), false);
+    told_held_[i] = told_held_[--told_held_count_];
+  }
+  for (size_t i = 0; i < held_key_count_; ++i) {
+    const SDL_Keycode key = held_keys_[i];
+    if (contains(told_held_, told_held_count_, key) || told_held_count_ == told_held_.size())
+      continue;
+    const char* name = SDL_GetKeyName(key);
+    if (!name || name[0] == '\0') continue;
+    input.set_key_held(name, true);
+    told_held_[told_held_count_++] = key;
+  }
+}
+
 void InterfaceDrawer::notice_scene_change() {
   if (world_.active_scene_index() == scene_index_ && world_.active_scene_name() == scene_name_) {
     return;
@@ -413,7 +420,7 @@ void InterfaceDrawer::update_stick_zone() {
     if (!stick->active_in_scene() || !rect) return;
     stick_.shown = true;
     stick_.own = false;
-    stick_.center = rect->center();
+    stick_.center = rect->center(canvas_);
     stick_.radius = 0.5f * std::min(std::fabs(rect->size.x), std::fabs(rect->size.y));
     stick_.knob_radius = 0.0f;
     if (const Object* knob = knob_object_.get()) {
@@ -454,16 +461,17 @@ void InterfaceDrawer::sync_adverts() {
 }
 
 InterfaceDrawer::AdPart InterfaceDrawer::advert_at(Vec2 at) const {
+  const AdvertLayout boxes(canvas_);
   if (interstitial_open_) {
-    return inside(kInterstitialClose, at) ? AdPart::InterstitialClose : AdPart::Interstitial;
+    return boxes.interstitial_close.contains(at) ? AdPart::InterstitialClose : AdPart::Interstitial;
   }
   if (rewarded_open_) {
-    if (inside(kRewardedClose, at)) return AdPart::RewardedClose;
+    if (boxes.rewarded_close.contains(at)) return AdPart::RewardedClose;
     // The panel is modal: nothing under it takes a tap while it shows.
     return AdPart::Rewarded;
   }
   const Advertising* ads = world_.find_service<Advertising>();
-  if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner) && inside(kBanner, at)) {
+  if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner) && boxes.banner.contains(at)) {
     return AdPart::Banner;
   }
   return AdPart::None;
@@ -473,14 +481,7 @@ void InterfaceDrawer::load_font() {
   if (font_tried_ || !ImGui::GetCurrentContext()) return;
   font_tried_ = true;
   ImGuiIO& io = ImGui::GetIO();
-  for (const char* file : kFontFiles) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
-    // The default font first, so that anything else drawn through ImGui keeps its usual look.
-    if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
-    font_ = io.Fonts->AddFontFromFileTTF(file, kFontLoadSize);
-    break;
-  }
+  font_ = add_interface_font(*io.Fonts);
   if (!font_) return;
   // Fonts reach the GPU with the backend's first frame; after that they must be sent again.
   if (io.Fonts->TexID != nullptr && io.BackendRendererUserData != nullptr) {
@@ -499,6 +500,7 @@ void InterfaceDrawer::draw(int width, int height) {
   const ScreenSpace s = display.x > 0.0f && display.y > 0.0f
                             ? ScreenSpace(static_cast<int>(display.x), static_cast<int>(display.y))
                             : ScreenSpace(width, height);
+  canvas_ = s.canvas();
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   sync_adverts();
   update_stick_zone();
@@ -536,8 +538,8 @@ Vec2 InterfaceDrawer::shown_deflection() const {
 void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s,
                                    const InterfaceElement& e) {
   const RectPlacement& rect = *e.rect;
-  Vec2 lo = rect.min_corner();
-  Vec2 hi = rect.max_corner();
+  Vec2 lo = rect.min_corner(s.canvas());
+  Vec2 hi = rect.max_corner(s.canvas());
   if (e.object == knob_object_.get() && stick_.shown && !stick_.own) {
     // The knob follows the stick, within the stick's ring.
     const Vec2 move = shown_deflection() * std::max(stick_.radius - stick_.knob_radius, 0.0f);
@@ -575,6 +577,11 @@ void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s,
               static_cast<float>(e.text->font_size) * s.scale(), color_of(e.text->color * shade),
               static_cast<int>(e.text->alignment));
   }
+  if (e.button && !e.button->keys.empty()) {
+    const ImFont& font = font_ ? *font_ : *ImGui::GetFont();
+    draw_key_badge(dl, s, font, place_key_badge(font, lo, hi, key_label(e.button->keys.front())),
+                   shade);
+  }
 }
 
 void InterfaceDrawer::draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, Vec2 hi,
@@ -604,8 +611,8 @@ void InterfaceDrawer::draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, V
 
 void InterfaceDrawer::draw_map(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e) {
   if (!map_.fitted()) return;
-  const Vec2 lo = e.rect->min_corner();
-  const Vec2 size = e.rect->max_corner() - lo;
+  const Vec2 lo = e.rect->min_corner(s.canvas());
+  const Vec2 size = e.rect->max_corner(s.canvas()) - lo;
   auto at = [&](const Vec3& world_position) {
     const Vec2 m = map_.to_map(world_position);
     return im(s.to_screen(lo + m * size));
@@ -646,33 +653,33 @@ void InterfaceDrawer::draw_own_stick(ImDrawList& dl, const ScreenSpace& s) {
 }
 
 void InterfaceDrawer::draw_adverts(ImDrawList& dl, const ScreenSpace& s) {
-  auto box = [&](const float(&b)[4], uint32_t fill, uint32_t border) {
+  const AdvertLayout boxes(s.canvas());
+  auto box = [&](const ReferenceBox& b, uint32_t fill, uint32_t border) {
     ImVec2 tl, br;
-    screen_box(s, Vec2(b[0], b[1]), Vec2(b[2], b[3]), tl, br);
+    screen_box(s, b.lo, b.hi, tl, br);
     dl.AddRectFilled(tl, br, fill);
     if (border) dl.AddRect(tl, br, border, 0.0f, 0, 2.0f);
   };
-  auto label = [&](const float(&b)[4], const char* text, float size) {
-    draw_text(dl, s, Vec2(b[0], b[1]), Vec2(b[2], b[3]), text, size * s.scale(),
-              IM_COL32(255, 255, 255, 255), static_cast<int>(TextAlignment::Center));
+  auto label = [&](const ReferenceBox& b, const char* text, float size) {
+    draw_text(dl, s, b.lo, b.hi, text, size * s.scale(), IM_COL32(255, 255, 255, 255),
+              static_cast<int>(TextAlignment::Center));
   };
   const Advertising* ads = world_.find_service<Advertising>();
   if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner)) {
-    box(kBanner, IM_COL32(30, 90, 160, 255), IM_COL32(230, 230, 240, 255));
-    label(kBanner, "Advertisement", 22.0f);
+    box(boxes.banner, IM_COL32(30, 90, 160, 255), IM_COL32(230, 230, 240, 255));
+    label(boxes.banner, "Advertisement", 22.0f);
   }
   if (rewarded_open_ && !interstitial_open_) {
-    box(kRewarded, IM_COL32(70, 40, 110, 245), IM_COL32(240, 220, 255, 255));
-    label(kRewarded, "Rewarded video\n(placeholder)", 34.0f);
-    box(kRewardedClose, IM_COL32(200, 60, 60, 255), 0);
-    label(kRewardedClose, "X", 36.0f);
+    box(boxes.rewarded, IM_COL32(70, 40, 110, 245), IM_COL32(240, 220, 255, 255));
+    label(boxes.rewarded, "Rewarded video\n(placeholder)", 34.0f);
+    box(boxes.rewarded_close, IM_COL32(200, 60, 60, 255), 0);
+    label(boxes.rewarded_close, "X", 36.0f);
   }
   if (interstitial_open_) {
-    const float full[4] = {0.0f, 0.0f, kCanvasReferenceWidth, kCanvasReferenceHeight};
-    box(full, IM_COL32(20, 110, 70, 250), 0);
-    label(full, "Advertisement\n(placeholder)", 56.0f);
-    box(kInterstitialClose, IM_COL32(200, 60, 60, 255), 0);
-    label(kInterstitialClose, "X", 40.0f);
+    box(boxes.interstitial, IM_COL32(20, 110, 70, 250), 0);
+    label(boxes.interstitial, "Advertisement\n(placeholder)", 56.0f);
+    box(boxes.interstitial_close, IM_COL32(200, 60, 60, 255), 0);
+    label(boxes.interstitial_close, "X", 40.0f);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/canvas.h"
 #include "engine/window/interface_bindings.h"
 #include "engine/window/interface_layout.h"
 
@@ -17,6 +18,7 @@ struct ImDrawList;
 
 namespace engine {
 class Button;
+class Input;
 class JoystickMover;
 class MapIcon;
 class Object;
@@ -130,7 +132,13 @@ class InterfaceDrawer {
   size_t pressed_key_count_ = 0;
   std::array<SDL_Keycode, kMaxQueued> held_keys_{};
   size_t held_key_count_ = 0;
+  // The held keys the game's input has been told of.
+  std::array<SDL_Keycode, kMaxQueued> told_held_{};
+  size_t told_held_count_ = 0;
+  void tell_held_keys(Input& input);
 
+  // The canvas's size on the screen events and drawing last came for, in reference pixels.
+  Vec2 canvas_{kCanvasReferenceWidth, kCanvasReferenceHeight};
   StickZone stick_;
   Handle<Object> stick_object_;
   Handle<Object> knob_object_;

@@ -4,12 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "engine/physics/joystick_mover.h"
 #include "engine/touch/touch_controls.h"
 #include "tests/window/interface_fixture.h"
 
 namespace engine::window::testing {
 namespace {
+
+// A case's words as a test name: letters and digits, the rest underscores.
+std::string case_name(const std::string& words) {
+  std::string name;
+  for (const char c : words) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "none" : name;
+}
 
 using InputTest = InterfaceTest;
 
@@ -62,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"beside it", true, true, true, Vec2(760.0f, 360.0f), false, {}},
                       TapCase{"unclickable", false, true, true, kButtonAt, true, {}},
                       TapCase{"inactive", true, false, true, kButtonAt, false, {}},
-                      TapCase{"disabled", true, true, false, kButtonAt, false, {}}));
+                      TapCase{"disabled", true, true, false, kButtonAt, false, {}}),
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST_F(InputTest, AHoldPressesUntilReleasedAndSlidingOffTakesTheClickBack) {
   Object& o = element("Drink", kButtonAt, Vec2(200.0f, 100.0f));
@@ -160,7 +172,12 @@ INSTANTIATE_TEST_SUITE_P(Drags, StickDrag,
                                            DragCase{Vec2(0.0f, 60.0f), 0.0f, 0.5f},
                                            DragCase{Vec2(-60.0f, -60.0f), -0.5f, -0.5f},
                                            // Beyond the ring: held to length 1 on its line.
-                                           DragCase{Vec2(0.0f, -400.0f), 0.0f, -1.0f}));
+                                           DragCase{Vec2(0.0f, -400.0f), 0.0f, -1.0f}),
+                         [](const auto& info) {
+                           const Vec2 d = info.param.to;
+                           return case_name("by " + std::to_string(static_cast<int>(d.x)) + " " +
+                                            std::to_string(static_cast<int>(d.y)));
+                         });
 
 TEST_F(StickTest, TheScenesOwnStickObjectIsTheStickAndItsKnobFollowsTheDrag) {
   bindings_.stick_object = "UI/Pad";
@@ -272,7 +289,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{{SDLK_UP}, 0.0f, 1.0f}, KeyCase{{SDLK_DOWN}, 0.0f, -1.0f},
                       KeyCase{{SDLK_LEFT}, -1.0f, 0.0f}, KeyCase{{SDLK_RIGHT}, 1.0f, 0.0f},
                       KeyCase{{SDLK_w, SDLK_d}, kDiagonal, kDiagonal},
-                      KeyCase{{SDLK_a, SDLK_d}, 0.0f, 0.0f}));
+                      KeyCase{{SDLK_a, SDLK_d}, 0.0f, 0.0f}),
+    [](const auto& info) {
+      std::string name;
+      for (SDL_Keycode k : info.param.keys) name += std::string(SDL_GetKeyName(k)) + " ";
+      return case_name(name);
+    });
 
 TEST_F(StickTest, AScriptsAxesStandWhileThePlayerDoesNothing) {
   walker();
@@ -347,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCase{"middle mouse", false, 0, SDL_BUTTON_MIDDLE, nullptr},
                       NamedCase{"Left Ctrl", true, SDLK_LCTRL, 0, "Fire1"},
                       NamedCase{"Left Alt", true, SDLK_LALT, 0, "Fire2"},
-                      NamedCase{"W", true, SDLK_w, 0, nullptr}));
+                      NamedCase{"W", true, SDLK_w, 0, nullptr}),
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST_F(InputTest, KeysArePressedByTheirNames) {
   key(SDL_KEYDOWN, SDLK_e);
