@@ -91,6 +91,7 @@ class StructureRoom {
     floor.set_position(engine::Vec3(0.0f, -0.5f, 2.0f + 0.5f * kCopyDistance * (copies - 1)));
     floor.add_component<engine::BoxCollider>()->size =
         engine::Vec3(14.0f, 1.0f, 16.0f + kCopyDistance * (copies - 1));
+    const Clock::time_point placing = Clock::now();
     for (int c = 0; c < copies; ++c) {
       const float z = 3.0f + kCopyDistance * static_cast<float>(c);
       StructureBonds* wall = place("templates/destruction/wall.json", {-1.3f, 0.0f, z}, error);
@@ -100,6 +101,7 @@ class StructureRoom {
       walls_.push_back(wall);
       towers_.push_back(tower);
     }
+    placing_seconds_ = seconds_since(placing);
     use(0);
     return true;
   }
@@ -125,7 +127,7 @@ class StructureRoom {
       // A stone that still stands, the nearest to the blast.
       float best = 1e9f;
       for (int p = 0; p < s.PieceCount(); ++p) {
-        if (s.StateOf(p) != StructureBonds::PieceState::Standing) continue;
+        if (s.StateOf(p) != StructureBonds::PieceState::Standing || !s.Piece(p)) continue;
         const float d = glm::length(s.Piece(p)->object().position() - at);
         if (d < best) {
           best = d;
@@ -136,6 +138,7 @@ class StructureRoom {
     if (target) target->explodeObjectAt(at);
   }
 
+  double placing_seconds() const { return placing_seconds_; }
   StructureBonds& wall() { return *wall_; }
   StructureBonds& tower() { return *tower_; }
   engine::World& world() { return *world_; }
@@ -157,6 +160,7 @@ class StructureRoom {
   StructureBonds* wall_ = nullptr;
   StructureBonds* tower_ = nullptr;
   float offset_ = 0.0f;
+  double placing_seconds_ = 0.0;
 };
 
 struct Run {
@@ -239,6 +243,7 @@ double raw_spread_step(StructureRoom& room) {
   int placed = 0;
   for (StructureBonds* s : {&room.wall(), &room.tower()}) {
     for (int p = 0; p < s->PieceCount(); ++p) {
+      if (!s->Piece(p)) continue;  // a loose stone whose time ran out
       const engine::Object& stone = s->Piece(p)->object();
       const auto* mesh = stone.get_component<engine::MeshCollider>();
       const auto* body = stone.get_component<engine::RigidBody>();
@@ -325,6 +330,21 @@ void BM_BreakWallAndTower(benchmark::State& state) {
       static_cast<double>(first.blast_bullet);
 }
 
+// Loading the wall and the tower: their groups, their bonds, their island bodies, and every
+// stone put once through each island body and through standing, as the break will use them.
+void BM_LoadWallAndTower(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  for (auto _ : state) {
+    StructureRoom room;
+    std::string error;
+    if (!room.load(error, 1)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(room.placing_seconds());
+  }
+}
+
 // The wall's bonds, from its committed content.
 struct WallBonds {
   int pieces = 0;
@@ -400,6 +420,7 @@ void BM_IslandSearchPerBond(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BreakWallAndTower)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWallAndTower)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IslandSearchPerBond)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -115,7 +115,12 @@ void StructureBonds::Prepare(PhysicsController& controller) {
   _pieces.assign(static_cast<size_t>(count), {});
   for (int k = 0; k < count; ++k) {
     PhysicsController_Master* group = controller.PeekStack(k);
-    if (!group) continue;
+    if (!group) {
+      // Its template did not make a group, which the controller has reported: without all of
+      // its pieces the prop breaks as an ordinary one.
+      _pieces.clear();
+      return;
+    }
     engine::Object& pieceObject = *group->object().child(0);
     PieceSlot& slot = _pieces[static_cast<size_t>(k)];
     slot.piece = pieceObject.get_component<PhysicsController_Child>();
@@ -248,7 +253,7 @@ engine::RigidBody* StructureBonds::BodyOf(int piece) const {
 
 bool StructureBonds::MayBreak() const {
   // Bonds go as large pieces break: not on a device too slow for that.
-  return FPSController_Singleton::Instance(const_cast<engine::World&>(world())).canBreakDL1;
+  return FPSController_Singleton::Instance(world()).canBreakDL1;
 }
 
 void StructureBonds::WholeBroken(const StructureHit& hit) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "destruction/control/projectile.h"
 #include "tests/destruction/structure_fixture.h"
 
 namespace destruction::test {
@@ -227,6 +228,27 @@ TEST_F(StructureTest, AnchorsHoldAWallWhoseMiddleIsShotOut) {
     EXPECT_LT(glm::length(later[static_cast<size_t>(top)] - start[static_cast<size_t>(top)]),
               1e-4f);
   }
+}
+
+TEST_F(StructureTest, AnExplosiveShotBlowsTheWholeApartWhereItStrikes) {
+  // The whole's collider is older than the shot's, so the whole hears the contact first and
+  // breaks by it; the blast must still go off where the shot struck.
+  Grid g;
+  g.nx = 7;
+  g.ny = 5;
+  g.structureFields = {{"explosionDamage", 2000.0f}, {"explosionReach", 0.8f}};
+  engine::Object* wall = makeGrid(g);
+  settleIn();
+  StructureBonds& s = structureOf(*wall);
+  engine::Object& shot = shoot(centre(g, 3, 2, 0) - engine::Vec3(0.0f, 0.0f, 1.2f), {0, 0, 20.0f});
+  world.add_component<projectile_Explosive>(shot);
+  frames(6);
+  EXPECT_FALSE(shot.active_self()) << "the shot went back at once";
+  EXPECT_FALSE(wall->child(0)->get_component<PhysicsController_Child>()->_CanExplode);
+  for (auto [x, y] : {std::pair{3, 2}, {2, 2}, {4, 2}, {3, 1}, {3, 3}}) {
+    EXPECT_EQ(s.StateOf(index(g, x, y, 0)), State::Loose) << x << ", " << y << ": the blast's";
+  }
+  EXPECT_EQ(s.CountIn(State::Loose), 5);
 }
 
 struct BadStructure {
