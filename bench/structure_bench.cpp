@@ -171,6 +171,9 @@ struct Run {
   // Of those, the ones in the two frames of the blasts (the breaks, the islands made).
   uint64_t blast_news = 0;
   uint64_t blast_bullet = 0;
+  // Of those, the ones in the frame of the second blast, which cuts the tower and makes its island.
+  uint64_t island_news = 0;
+  uint64_t island_bullet = 0;
   // The longest of the blasts' own calls (the whole's hand-over to its stones, the bonds, the
   // islands), before the frame steps the physics.
   double blast_call = 0.0;
@@ -200,6 +203,10 @@ Run break_down(StructureRoom& room) {
     if (blast) {
       r.blast_news += g_new_calls.load() - frame_news;
       r.blast_bullet += bullet_requests_now() - frame_bullet;
+    }
+    if (f == kSecondBlastFrames) {
+      r.island_news = g_new_calls.load() - frame_news;
+      r.island_bullet = bullet_requests_now() - frame_bullet;
     }
     if (took > r.busiest) {
       r.busiest = took;
@@ -301,6 +308,8 @@ void BM_BreakWallAndTower(benchmark::State& state) {
       into->bullet = std::max(into->bullet, from->bullet);
       into->blast_news = std::max(into->blast_news, from->blast_news);
       into->blast_bullet = std::max(into->blast_bullet, from->blast_bullet);
+      into->island_news = std::max(into->island_news, from->island_news);
+      into->island_bullet = std::max(into->island_bullet, from->island_bullet);
       into->busiest_index = from->busiest_index;
       into->blast_call = std::max(into->blast_call, from->blast_call);
       into->loose = from->loose;
@@ -323,6 +332,8 @@ void BM_BreakWallAndTower(benchmark::State& state) {
   state.counters["bullet_requests_in_break"] = static_cast<double>(later.bullet);
   state.counters["news_in_blast_frames"] = static_cast<double>(later.blast_news);
   state.counters["bullet_requests_in_blast_frames"] = static_cast<double>(later.blast_bullet);
+  state.counters["news_in_island_frame"] = static_cast<double>(later.island_news);
+  state.counters["bullet_requests_in_island_frame"] = static_cast<double>(later.island_bullet);
   state.counters["first_in_world_news_in_break"] = static_cast<double>(first.news);
   state.counters["first_in_world_bullet_requests_in_break"] = static_cast<double>(first.bullet);
   state.counters["first_in_world_news_in_blast_frames"] = static_cast<double>(first.blast_news);
