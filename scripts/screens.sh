@@ -15,6 +15,7 @@ runs=(
   "0 hud.txt 640x700"
   "0 hud.txt 2400x1080"
   "example_room example_room.txt 1280x720"
+  "example_structures example_structures.txt 1280x720"
 )
 for run in "${runs[@]}"; do
   read -r scene script size <<<"$run"

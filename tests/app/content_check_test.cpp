@@ -211,7 +211,7 @@ TEST_F(ContentCheck, TheShippedContentIsSoundInOneLine) {
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_EQ(checked.err, "");
   EXPECT_EQ(lines_starting(checked.out, "ratgame: content ").size(), 1u) << checked.out;
-  EXPECT_NE(checked.out.find("is sound: 18 scenes and "), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("is sound: 19 scenes and "), std::string::npos) << checked.out;
   EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 1) << checked.out;
 }
 

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleScene,
                          ::testing::Values(Example{"example_room", "room.txt"},
                                            Example{"example_launcher", "launcher.txt"},
                                            Example{"example_triggers", "triggers.txt"},
-                                           Example{"example_governor", "governor.txt"}),
+                                           Example{"example_governor", "governor.txt"},
+                                           Example{"example_structures", "structures.txt"}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 // What the script cannot see: the box the governor draws over the frame.
