@@ -351,7 +351,9 @@ void expect_pieces_sound(const ReadPiece& p) {
   // Compact, not a sliver: slivers jitter where they lie and never sleep. The whole is the
   // object's own shape (a wall is long and thin); what is cut from it must be compact.
   EXPECT_GT(p.elongation, 0.0) << p.name;
-  if (p.level > 0) EXPECT_LT(p.elongation, 3.5) << p.name;
+  if (p.level > 0) {
+    EXPECT_LT(p.elongation, 3.5) << p.name;
+  }
   EXPECT_LT(p.mesh_centre_offset, 1e-4) << p.name << ": the body turns about its origin";
   for (const ReadPiece& c : p.children) {
     EXPECT_EQ(c.level, p.level + 1) << c.name;
