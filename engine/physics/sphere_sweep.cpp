@@ -32,6 +32,23 @@ PhysicsWorld::ColliderState* counted(const PhysicsWorld& world, const btCollisio
   return s;
 }
 
+// Whether every collider a Bullet object stands for is under `ignore`. Asked before Bullet's
+// narrowphase, because a query that starts inside the ignored object (a camera's sweep from the
+// character it follows) would otherwise pay for a penetration solve against it every time.
+bool wholly_ignored(const PhysicsWorld& world, const btCollisionObject* o, const Object* ignore) {
+  if (!ignore) return false;
+  const PhysicsWorld::ColliderState* s = world.collider_of(o, -1);
+  if (!s || !under(s->host, ignore)) return false;
+  const btCollisionShape* shape = o->getCollisionShape();
+  if (!shape->isCompound()) return true;
+  const int parts = static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+  for (int i = 0; i < parts; ++i) {
+    const PhysicsWorld::ColliderState* part = world.collider_of(o, i);
+    if (part && !under(part->host, ignore)) return false;
+  }
+  return true;
+}
+
 int child_of(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
   return info && o->getCollisionShape()->isCompound() ? info->m_triangleIndex : -1;
 }
@@ -45,7 +62,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!o->hasContactResponse()) return false;
+    if (!o->hasContactResponse() || wholly_ignored(world_, o, ignore_)) return false;
     return ClosestConvexResultCallback::needsCollision(proxy);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
@@ -69,7 +86,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!o->hasContactResponse()) return false;
+    if (!o->hasContactResponse() || wholly_ignored(world_, o, ignore_)) return false;
     return ContactResultCallback::needsCollision(proxy);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int index_a,
