@@ -52,6 +52,16 @@ bool journal_appears(const fs::path& data, std::chrono::seconds limit) {
   return seen;
 }
 
+// Waits until `file` holds `text` (the program has come that far), at most `limit`.
+bool file_shows(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (read_text(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // Level 1 cleared, the next-level exit taken (which writes "lvl_load" = 1 without a save of its
 // own), then a long wait that the signal cuts short: the key reaches the disk all the same.
 TEST_F(StopSignal, StopsAScriptedRunSavedAndNamesTheLineItStoppedIn) {
@@ -89,8 +99,11 @@ TEST_F(StopSignal, StopsAScriptedRunSavedAndNamesTheLineItStoppedIn) {
 TEST_F(StopSignal, StopsAPlainRunSavedWithStatusZero) {
   const fs::path data = dir_ / "data";
   const pid_t pid = start({"--headless", "--frames", "100000000", "--data-dir", data.string()});
-  // Long enough to be in the frame loop, far from the frame count.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // In the frame loop (the menu puts its banner up in its first frame), far from the frame
+  // count. A fixed sleep was too short for a sanitizer build on a loaded machine, whose start
+  // alone can take longer.
+  ASSERT_TRUE(file_shows(dir_ / "stderr.txt", "ads: banner shown", std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
