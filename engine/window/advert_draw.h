@@ -16,14 +16,14 @@ namespace engine::window {
 
 class ScreenSpace;
 
-// Which of the two the player has open (the interface follows what the service has shown and
-// what the player closed); `ads` is null in a world without the service. The full-screen one
-// covers the rewarded panel.
+// Which of the two the player has open: the interface follows what the service has shown and
+// what the player has closed since. The full-screen one covers the rewarded panel.
 struct OpenAdverts {
   bool interstitial = false;
   bool rewarded = false;
 };
 
+// `ads` is null in a world without the advertising service: nothing but what is open shows.
 void draw_adverts(ImDrawList& dl, const ScreenSpace& s, ImFont& font, const Advertising* ads,
                   OpenAdverts open);
 
