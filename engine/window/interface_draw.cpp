@@ -5,55 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/ads/advertising.h"
-#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/input/key_names.h"
-#include "engine/mapicons/map_icon.h"
 #include "engine/physics/joystick_mover.h"
-#include "engine/render/camera.h"
 #include "engine/touch/touch_controls.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/rect.h"
-#include "engine/ui/text.h"
+#include "engine/window/advert_draw.h"
+#include "engine/window/button_draw.h"
+#include "engine/window/image_draw.h"
 #include "engine/window/interface_font.h"
-#include "engine/window/key_badge.h"
+#include "engine/window/overlay_draw.h"
+#include "engine/window/text_draw.h"
 
 namespace engine::window {
 namespace {
 
-// The stick of a scene that has no stick object: bottom left, in reference pixels.
-constexpr Vec2 kOwnStickCenter{170.0f, 170.0f};
-constexpr float kOwnStickRadius = 120.0f;
-constexpr float kOwnKnobRadius = 50.0f;
 // How often a scene without a stick object, walker or map is searched again, in frames.
 constexpr uint64_t kSearchInterval = 30;
-
-uint32_t color_of(const Vec3& c, float alpha = 1.0f) {
-  auto byte = [](float v) {
-    return static_cast<uint32_t>(
-        std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
-  };
-  return IM_COL32(byte(c.x), byte(c.y), byte(c.z), byte(alpha));
-}
-
-ImVec2 im(Vec2 v) {
-  return ImVec2(v.x, v.y);
-}
-
-// A reference-pixel rectangle as screen corners (top left, bottom right).
-void screen_box(const ScreenSpace& s, Vec2 lo, Vec2 hi, ImVec2& tl, ImVec2& br) {
-  const Vec2 a = s.to_screen(Vec2(lo.x, hi.y));
-  const Vec2 b = s.to_screen(Vec2(hi.x, lo.y));
-  tl = im(a);
-  br = im(b);
-}
 
 bool contains(const std::array<SDL_Keycode, 32>& keys, size_t count, SDL_Keycode key) {
   for (size_t i = 0; i < count; ++i) {
@@ -439,11 +411,7 @@ void InterfaceDrawer::update_stick_zone() {
     if (!walker) walker_search_.next_frame = frame + kSearchInterval;
   }
   if (!walker || !walker->is_active_and_enabled()) return;
-  stick_.shown = true;
-  stick_.own = true;
-  stick_.center = kOwnStickCenter;
-  stick_.radius = kOwnStickRadius;
-  stick_.knob_radius = kOwnKnobRadius;
+  stick_ = own_stick_zone();
 }
 
 void InterfaceDrawer::sync_adverts() {
@@ -502,14 +470,22 @@ void InterfaceDrawer::draw(int width, int height) {
                             : ScreenSpace(width, height);
   canvas_ = s.canvas();
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  ImFont& font = font_ ? *font_ : *ImGui::GetFont();
   sync_adverts();
   update_stick_zone();
   layout_.collect(world_);
   update_map_visibility();
-  for (const InterfaceElement& e : layout_.elements()) draw_element(dl, s, e);
-  if (stick_.shown && stick_.own) draw_own_stick(dl, s);
-  draw_adverts(dl, s);
-  draw_overlay_boxes(dl);
+  // The canvases' elements in their order, then what no canvas holds on top of them: our own
+  // stick, the advertisements (which cover the game while open) and the overlay's boxes.
+  for (const InterfaceElement& e : layout_.elements()) draw_element(dl, s, font, e);
+  if (stick_.shown && stick_.own) {
+    draw_own_stick(dl, s, stick_, shown_deflection(world_.input()));
+  }
+  draw_adverts(dl, s, font, world_.find_service<Advertising>(),
+               {interstitial_open_, rewarded_open_});
+  if (const Overlay* overlay = world_.find_service<Overlay>()) {
+    draw_overlay_boxes(dl, font, *overlay);
+  }
 }
 
 void InterfaceDrawer::update_map_visibility() {
@@ -521,183 +497,31 @@ void InterfaceDrawer::update_map_visibility() {
     map_object_ = Handle<Object>(map);
     if (!map) map_search_.next_frame = frame + kSearchInterval;
   }
-  const bool shown = map && map->active_in_scene();
-  // Fitted when the map opens: the scene's layout does not change while it shows.
-  if (shown && !map_was_shown_) map_.fit(world_);
-  map_was_shown_ = shown;
+  map_.update(world_, map && map->active_in_scene());
 }
 
-Vec2 InterfaceDrawer::shown_deflection() const {
-  // The knob shows the axes as the game reads them, so that a script steering is seen too.
-  const Input& input = world_.input();
-  Vec2 d(input.axis("Horizontal"), input.axis("Vertical"));
-  const float len = glm::length(d);
-  return len > 1.0f ? d / len : d;
-}
-
-void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s,
+// One element draws back to front: its picture or a plain button face, the map, its text, and
+// the key tab of its button on top.
+void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s, ImFont& font,
                                    const InterfaceElement& e) {
   const RectPlacement& rect = *e.rect;
   Vec2 lo = rect.min_corner(s.canvas());
   Vec2 hi = rect.max_corner(s.canvas());
   if (e.object == knob_object_.get() && stick_.shown && !stick_.own) {
     // The knob follows the stick, within the stick's ring.
-    const Vec2 move = shown_deflection() * std::max(stick_.radius - stick_.knob_radius, 0.0f);
+    const Vec2 move = knob_offset(stick_, shown_deflection(world_.input()));
     lo += move;
     hi += move;
   }
-  // A button that cannot be used shows dimmed, one held down a little darker.
-  float shade = 1.0f;
-  if (e.button && !e.button->clickable) shade = 0.45f;
-  if (e.button && e.button->clickable && e.button->pressed()) shade = 0.75f;
-
+  const float shade = button_shade(e.button);
   if (e.image) {
-    const float fill = e.image->fill();
-    Vec2 fill_hi = hi;
-    if (e.image->fill_horizontal) {
-      fill_hi.x = lo.x + (hi.x - lo.x) * fill;
-    } else {
-      fill_hi.y = lo.y + (hi.y - lo.y) * fill;
-    }
-    if (fill > 0.0f) {
-      ImVec2 tl, br;
-      screen_box(s, lo, fill_hi, tl, br);
-      dl.AddRectFilled(tl, br, color_of(e.image->color * shade));
-    }
+    draw_image(dl, s, lo, hi, *e.image, shade);
   } else if (e.button) {
-    // A button with no picture of its own still has to be seen to be pressed.
-    ImVec2 tl, br;
-    screen_box(s, lo, hi, tl, br);
-    dl.AddRectFilled(tl, br, color_of(Vec3(0.3f, 0.3f, 0.35f) * shade, 0.85f), 8.0f * s.scale());
-    dl.AddRect(tl, br, color_of(Vec3(0.9f) * shade), 8.0f * s.scale(), 0, 2.0f);
+    draw_button_face(dl, s, lo, hi, shade);
   }
-  if (e.object == map_object_.get() && map_was_shown_) draw_map(dl, s, e);
-  if (e.text && !e.text->text.empty()) {
-    draw_text(dl, s, lo, hi, e.text->text.c_str(),
-              static_cast<float>(e.text->font_size) * s.scale(), color_of(e.text->color * shade),
-              static_cast<int>(e.text->alignment));
-  }
-  if (e.button && !e.button->keys.empty()) {
-    const ImFont& font = font_ ? *font_ : *ImGui::GetFont();
-    draw_key_badge(dl, s, font, place_key_badge(font, lo, hi, key_label(e.button->keys.front())),
-                   shade);
-  }
-}
-
-void InterfaceDrawer::draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, Vec2 hi,
-                                const char* text, float size, uint32_t color, int alignment) {
-  if (!(size > 0.5f)) return;
-  ImFont* font = font_ ? font_ : ImGui::GetFont();
-  ImVec2 tl, br;
-  screen_box(s, lo, hi, tl, br);
-  // Lines one under the other, the block centred on the rectangle's height.
-  int lines = 1;
-  for (const char* c = text; *c; ++c) lines += *c == '\n';
-  float y = 0.5f * (tl.y + br.y) - 0.5f * size * static_cast<float>(lines);
-  const char* line = text;
-  while (true) {
-    const char* end = std::strchr(line, '\n');
-    if (!end) end = line + std::strlen(line);
-    const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line, end).x;
-    float x = tl.x;
-    if (alignment == static_cast<int>(TextAlignment::Center)) x = 0.5f * (tl.x + br.x - w);
-    if (alignment == static_cast<int>(TextAlignment::Right)) x = br.x - w;
-    dl.AddText(font, size, ImVec2(x, y), color, line, end);
-    if (*end == '\0') break;
-    line = end + 1;
-    y += size;
-  }
-}
-
-void InterfaceDrawer::draw_map(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e) {
-  if (!map_.fitted()) return;
-  const Vec2 lo = e.rect->min_corner(s.canvas());
-  const Vec2 size = e.rect->max_corner(s.canvas()) - lo;
-  auto at = [&](const Vec3& world_position) {
-    const Vec2 m = map_.to_map(world_position);
-    return im(s.to_screen(lo + m * size));
-  };
-  shown_map_icons(world_, map_icons_);
-  for (const MapIcon* icon : map_icons_) {
-    const float r = 0.5f * std::max(icon->size, 1.0f) * s.scale();
-    dl.AddCircleFilled(at(icon->object().position()), r, color_of(icon->color), 16);
-  }
-  // Where the player looks from, and which way: the live camera as a small arrow.
-  Camera* camera = world_.find_single<Camera>();
-  if (camera && !camera->enabled()) camera = nullptr;
-  if (camera) {
-    const Vec3 pos = camera->object().position();
-    Vec3 f = camera->object().forward();
-    f.y = 0.0f;
-    if (glm::length(f) < 1e-4f) f = kForward;
-    f = glm::normalize(f);
-    const ImVec2 c = at(pos);
-    const float r = 7.0f * s.scale();
-    // Map up is world +z, and screen y runs down.
-    const ImVec2 tip(c.x + f.x * r * 1.6f, c.y - f.z * r * 1.6f);
-    const ImVec2 left(c.x - f.z * r, c.y - f.x * r);
-    const ImVec2 right(c.x + f.z * r, c.y + f.x * r);
-    dl.AddTriangleFilled(tip, left, right, IM_COL32(255, 255, 255, 230));
-  }
-}
-
-void InterfaceDrawer::draw_own_stick(ImDrawList& dl, const ScreenSpace& s) {
-  const ImVec2 c = im(s.to_screen(stick_.center));
-  const float r = stick_.radius * s.scale();
-  dl.AddCircleFilled(c, r, IM_COL32(40, 40, 48, 150), 48);
-  dl.AddCircle(c, r, IM_COL32(220, 220, 230, 200), 48, 3.0f);
-  const float travel = (stick_.radius - stick_.knob_radius) * s.scale();
-  const Vec2 d = shown_deflection();
-  const ImVec2 k(c.x + d.x * travel, c.y - d.y * travel);
-  dl.AddCircleFilled(k, stick_.knob_radius * s.scale(), IM_COL32(205, 205, 215, 230), 32);
-}
-
-void InterfaceDrawer::draw_adverts(ImDrawList& dl, const ScreenSpace& s) {
-  const AdvertLayout boxes(s.canvas());
-  auto box = [&](const ReferenceBox& b, uint32_t fill, uint32_t border) {
-    ImVec2 tl, br;
-    screen_box(s, b.lo, b.hi, tl, br);
-    dl.AddRectFilled(tl, br, fill);
-    if (border) dl.AddRect(tl, br, border, 0.0f, 0, 2.0f);
-  };
-  auto label = [&](const ReferenceBox& b, const char* text, float size) {
-    draw_text(dl, s, b.lo, b.hi, text, size * s.scale(), IM_COL32(255, 255, 255, 255),
-              static_cast<int>(TextAlignment::Center));
-  };
-  const Advertising* ads = world_.find_service<Advertising>();
-  if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner)) {
-    box(boxes.banner, IM_COL32(30, 90, 160, 255), IM_COL32(230, 230, 240, 255));
-    label(boxes.banner, "Advertisement", 22.0f);
-  }
-  if (rewarded_open_ && !interstitial_open_) {
-    box(boxes.rewarded, IM_COL32(70, 40, 110, 245), IM_COL32(240, 220, 255, 255));
-    label(boxes.rewarded, "Rewarded video\n(placeholder)", 34.0f);
-    box(boxes.rewarded_close, IM_COL32(200, 60, 60, 255), 0);
-    label(boxes.rewarded_close, "X", 36.0f);
-  }
-  if (interstitial_open_) {
-    box(boxes.interstitial, IM_COL32(20, 110, 70, 250), 0);
-    label(boxes.interstitial, "Advertisement\n(placeholder)", 56.0f);
-    box(boxes.interstitial_close, IM_COL32(200, 60, 60, 255), 0);
-    label(boxes.interstitial_close, "X", 40.0f);
-  }
-}
-
-void InterfaceDrawer::draw_overlay_boxes(ImDrawList& dl) {
-  const Overlay* overlay = world_.find_service<Overlay>();
-  if (!overlay) return;
-  ImFont* font = font_ ? font_ : ImGui::GetFont();
-  for (size_t i = 0; i < overlay->box_count(); ++i) {
-    const OverlayBox& b = overlay->boxes()[i];
-    const ImVec2 tl(static_cast<float>(b.x), static_cast<float>(b.y));
-    const ImVec2 br(static_cast<float>(b.x + b.width), static_cast<float>(b.y + b.height));
-    dl.AddRectFilled(tl, br, IM_COL32(0, 0, 0, 170));
-    dl.AddRect(tl, br, IM_COL32(255, 255, 255, 200));
-    const float size = std::max(8.0f, 0.8f * static_cast<float>(b.height));
-    const char* text = b.text.c_str();
-    dl.AddText(font, size, ImVec2(tl.x + 4.0f, tl.y + 0.5f * (br.y - tl.y - size)),
-               IM_COL32(255, 255, 255, 255), text, text + b.text.size());
-  }
+  if (e.object == map_object_.get() && map_.shown()) map_.draw(dl, s, world_, rect);
+  if (e.text) draw_text_component(dl, s, font, lo, hi, *e.text, shade);
+  if (e.button) draw_button_key(dl, s, font, lo, hi, *e.button, shade);
 }
 
 }  // namespace engine::window

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/program_run.h"
+#include "tests/support/case_names.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -204,7 +205,7 @@ const BrokenContent kBroken[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Content, BrokenContentTest, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::NameField());
 
 TEST_F(ContentCheck, TheShippedContentIsSoundInOneLine) {
   const Output checked = run_program(dir_, {"--check-content", "--content", kContent.string()});

@@ -46,6 +46,9 @@ struct Example {
   const char* scene;
   const char* script;
 };
+void PrintTo(const Example& e, std::ostream* os) {
+  *os << e.scene << " with " << e.script;
+}
 
 class ExampleScene : public ::testing::TestWithParam<Example> {};
 

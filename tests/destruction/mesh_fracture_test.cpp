@@ -27,6 +27,7 @@
 #include "engine/content/loader.h"
 #include "tests/destruction/destruction_fixture.h"
 #include "tests/destruction/tool_fixture.h"
+#include "tests/support/case_names.h"
 #include "tools/make_breakables/breakable_content.h"
 #include "tools/make_breakables/mesh_file.h"
 #include "tools/make_breakables/mesh_prop.h"
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"unknown_option", kGem + " --colour red", "unknown option \"--colour\""},
         Refusal{"missing_value", kGem + " --seed", "--seed needs a value"},
         Refusal{"no_content_folder", kGem + " --content CONTENT/none", "no such folder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 }  // namespace
 }  // namespace destruction::test

@@ -7,6 +7,7 @@
 
 #include "destruction/control/projectile.h"
 #include "tests/destruction/structure_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace destruction::test {
 namespace {
@@ -256,6 +257,9 @@ struct BadStructure {
   json fields;
   const char* error;
 };
+void PrintTo(const BadStructure& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadStructureTest : public StructureTest,
                          public ::testing::WithParamInterface<BadStructure> {};
@@ -296,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStructure{"PieceBondedToItself",
                      {{"bondPieceA", {2}}, {"bondPieceB", {2}}, {"bondArea", {0.16f}}},
                      "piece 2 is bonded to itself"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 }  // namespace
 }  // namespace destruction::test

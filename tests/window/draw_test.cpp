@@ -18,6 +18,7 @@
 #include "engine/window/gl_mesh.h"
 #include "engine/window/scene_draw.h"
 #include "engine/window/window.h"
+#include "tests/support/case_names.h"
 
 namespace engine::window {
 namespace {
@@ -41,6 +42,9 @@ struct ShapeCase {
   const char* primitive;
   Vec3 half;  // half the size along x, y, z
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.primitive;
+}
 
 class PrimitiveShape : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -225,7 +229,8 @@ TEST_P(EveryMesh, IsDrawnInItsMaterialColourWhereTheCameraLooks) {
 
 INSTANTIATE_TEST_SUITE_P(Meshes, EveryMesh,
                          ::testing::Values("box", "sphere", "capsule", "cylinder", "plane",
-                                           "tetra"));
+                                           "tetra"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SceneDrawTest, TheRightOfTheWorldIsTheRightOfTheScreen) {
   add("Left", "box", "red", {-1.5f, 1.0f, 0.0f});

@@ -4,30 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "engine/physics/joystick_mover.h"
 #include "engine/touch/touch_controls.h"
+#include "tests/support/case_names.h"
 #include "tests/window/interface_fixture.h"
 
 namespace engine::window::testing {
 namespace {
-
-// A case's words as a test name: letters and digits, the rest underscores.
-std::string case_name(const std::string& words) {
-  std::string name;
-  for (const char c : words) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name.empty() ? "none" : name;
-}
 
 using InputTest = InterfaceTest;
 
 constexpr Vec2 kButtonAt{640.0f, 360.0f};
 
 struct TapCase {
-  const char* what;
+  const char* name;
   bool clickable;
   bool object_active;
   bool button_enabled;
@@ -35,6 +27,9 @@ struct TapCase {
   bool taken;  // handle_event's answer for the press
   std::vector<std::string> calls;
 };
+void PrintTo(const TapCase& c, std::ostream* os) {
+  *os << "a tap " << c.name;
+}
 
 class ButtonTap : public InputTest, public ::testing::WithParamInterface<TapCase> {};
 
@@ -59,8 +54,8 @@ TEST_P(ButtonTap, ReachesTheBindingsOnlyOfAUsableButtonUnderThePointer) {
     }
     EXPECT_TRUE(calls(o).empty()) << "bindings ran before the frame began";
     frame();
-    EXPECT_EQ(taken, c.taken) << c.what << (touch ? " (touch)" : " (mouse)");
-    EXPECT_EQ(calls(o), c.calls) << c.what << (touch ? " (touch)" : " (mouse)");
+    EXPECT_EQ(taken, c.taken) << c.name << (touch ? " (touch)" : " (mouse)");
+    EXPECT_EQ(calls(o), c.calls) << c.name << (touch ? " (touch)" : " (mouse)");
   }
 }
 
@@ -74,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"unclickable", false, true, true, kButtonAt, true, {}},
                       TapCase{"inactive", true, false, true, kButtonAt, false, {}},
                       TapCase{"disabled", true, true, false, kButtonAt, false, {}}),
-    [](const auto& info) { return case_name(info.param.what); });
+    test_support::NameField());
 
 TEST_F(InputTest, AHoldPressesUntilReleasedAndSlidingOffTakesTheClickBack) {
   Object& o = element("Drink", kButtonAt, Vec2(200.0f, 100.0f));
@@ -134,6 +129,9 @@ struct DragCase {
   Vec2 to;  // from the stick's centre, in reference pixels
   float h, v;
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+  *os << "a drag by (" << c.to.x << ", " << c.to.y << ") reads (" << c.h << ", " << c.v << ")";
+}
 
 class StickDrag : public StickTest, public ::testing::WithParamInterface<DragCase> {};
 
@@ -174,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Drags, StickDrag,
                                            // Beyond the ring: held to length 1 on its line.
                                            DragCase{Vec2(0.0f, -400.0f), 0.0f, -1.0f}),
                          [](const auto& info) {
+                           using test_support::number_name;
                            const Vec2 d = info.param.to;
-                           return case_name("by " + std::to_string(static_cast<int>(d.x)) + " " +
-                                            std::to_string(static_cast<int>(d.y)));
+                           return "By" + number_name(d.x) + "_" + number_name(d.y);
                          });
 
 TEST_F(StickTest, TheScenesOwnStickObjectIsTheStickAndItsKnobFollowsTheDrag) {
@@ -261,6 +259,15 @@ struct KeyCase {
   std::vector<SDL_Keycode> keys;
   float h, v;
 };
+// The keys by their names, one after the other ("W D").
+std::string key_names(const KeyCase& c) {
+  std::string names;
+  for (SDL_Keycode k : c.keys) names += (names.empty() ? "" : " ") + std::string(SDL_GetKeyName(k));
+  return names;
+}
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << key_names(c) << " held reads (" << c.h << ", " << c.v << ")";
+}
 
 class StickKeys : public StickTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -290,11 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{{SDLK_LEFT}, -1.0f, 0.0f}, KeyCase{{SDLK_RIGHT}, 1.0f, 0.0f},
                       KeyCase{{SDLK_w, SDLK_d}, kDiagonal, kDiagonal},
                       KeyCase{{SDLK_a, SDLK_d}, 0.0f, 0.0f}),
-    [](const auto& info) {
-      std::string name;
-      for (SDL_Keycode k : info.param.keys) name += std::string(SDL_GetKeyName(k)) + " ";
-      return case_name(name);
-    });
+    [](const auto& info) { return test_support::case_name(key_names(info.param)); });
 
 TEST_F(StickTest, AScriptsAxesStandWhileThePlayerDoesNothing) {
   walker();
@@ -334,12 +337,15 @@ TEST_F(StickTest, KeysLetGoWhenTheWindowLosesTheFocus) {
 // --- named buttons and keys ----------------------------------------------------------------
 
 struct NamedCase {
-  const char* what;
+  const char* name;
   bool is_key;
   SDL_Keycode key;
   Uint8 mouse_button;
   const char* fires;  // nullptr: neither
 };
+void PrintTo(const NamedCase& c, std::ostream* os) {
+  *os << c.name << " fires " << (c.fires ? c.fires : "nothing");
+}
 
 class NamedButtons : public InputTest, public ::testing::WithParamInterface<NamedCase> {};
 
@@ -354,7 +360,7 @@ TEST_P(NamedButtons, PressForOneFrame) {
   drawer().begin_frame(kWidth, kHeight);
   for (const char* name : {"Fire1", "Fire2"}) {
     const bool want = c.fires && std::string(c.fires) == name;
-    EXPECT_EQ(world_->input().button_down(name), want) << c.what << ": " << name;
+    EXPECT_EQ(world_->input().button_down(name), want) << c.name << ": " << name;
   }
   world_->step_frame(kFrame);
   // Held, not pressed again: the next frame does not see it.
@@ -370,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCase{"Left Ctrl", true, SDLK_LCTRL, 0, "Fire1"},
                       NamedCase{"Left Alt", true, SDLK_LALT, 0, "Fire2"},
                       NamedCase{"W", true, SDLK_w, 0, nullptr}),
-    [](const auto& info) { return case_name(info.param.what); });
+    test_support::NameField());
 
 TEST_F(InputTest, KeysArePressedByTheirNames) {
   key(SDL_KEYDOWN, SDLK_e);
