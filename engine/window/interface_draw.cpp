@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/button_use.h"
 #include "engine/input/key_names.h"
 #include "engine/mapicons/map_icon.h"
 #include "engine/physics/joystick_mover.h"
@@ -311,13 +312,13 @@ void InterfaceDrawer::begin_frame(int width, int height) {
     if (!b) continue;
     switch (actions_[i].action) {
       case Action::Press:
-        b->press();
+        use_button(*b, ButtonUse::Press);
         break;
       case Action::Release:
-        b->release();
+        use_button(*b, ButtonUse::Release);
         break;
       case Action::Click:
-        b->click();
+        use_button(*b, ButtonUse::Click);
         break;
     }
   }
