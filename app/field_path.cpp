@@ -154,6 +154,12 @@ bool step_into(World& world, const Value& at, std::string_view segment, PathValu
     }
     return true;
   }
+  if (at.kind == Value::Kind::Vec3 && segment.size() == 1 && segment.find_first_of("xyz") == 0) {
+    // "tag:Player.position.x": a position compares one coordinate at a time.
+    out.value = Value::of_float(at.v[segment[0] - 'x']);
+    out.field = nullptr;
+    return true;
+  }
   if (at.kind == Value::Kind::List) {
     int64_t index;
     if (!parse_integer(segment, index) || index < 0 ||
@@ -335,6 +341,31 @@ Object* find_named(World& world, std::string_view name, bool include_inactive,
   // An active object wins over an inactive one of the same name.
   if (Object* o = world.find_object(name, false)) return o;
   return include_inactive ? world.find_object(name, true) : nullptr;
+}
+
+bool name_for_script(World& world, Object& object, std::string& out) {
+  out.clear();
+  // From the name alone up to the path from the root: the shortest that finds `object` first.
+  for (const Object* top = &object; top; top = top->parent()) {
+    out.clear();
+    for (const Object* o = &object;; o = o->parent()) {
+      out.insert(0, o->name());
+      if (o == top) break;
+      out.insert(0, 1, '/');
+    }
+    if (find_named(world, out, true) == &object) break;
+    if (!top->parent()) {
+      out.clear();
+      return false;
+    }
+  }
+  // A name a script would split or read otherwise goes in quotes; one with a quote in it cannot.
+  if (out.find('"') != std::string::npos) return false;
+  if (out.find_first_of(" \t#") != std::string::npos) {
+    out.insert(0, 1, '"');
+    out.push_back('"');
+  }
+  return true;
 }
 
 bool read_path(World& world, std::string_view path, PathValue& out, std::string& error) {

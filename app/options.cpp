@@ -27,10 +27,13 @@ const char* usage() {
   return "usage: ratgame [--headless] [--scene INDEX|NAME] [--frames N] [--step SECONDS]\n"
          "               [--data-dir DIR] [--content DIR] [--script FILE] [--screenshot FILE]\n"
          "               [--seed N] [--frame-stats] [--size WIDTHxHEIGHT] [--random-input]\n"
+         "               [--record FILE]\n"
          "       ratgame --check-content [--content DIR]\n"
          "       ratgame --describe\n"
          "Opens a window unless --headless is given; without a display it stops with status 2.\n"
          "--screenshot FILE writes a PNG of the last frame drawn when the run ends.\n"
+         "--record FILE writes what the player did as a play script that a headless run replays\n"
+         "(the window then takes fixed steps).\n"
          "--frame-stats prints the median, 99th percentile and slowest frame's work at exit.\n"
          "--check-content checks every scene, template and shared file, then stops (status 2\n"
          "when anything is wrong). --describe prints the component reference "
@@ -86,6 +89,8 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
       if (!value(out.script)) return false;
     } else if (a == "--screenshot") {
       if (!value(out.screenshot)) return false;
+    } else if (a == "--record") {
+      if (!value(out.record)) return false;
     } else if (a == "--random-input") {
       out.random_input = true;
     } else if (a == "--size") {

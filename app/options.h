@@ -19,6 +19,7 @@ struct Options {
   std::string content_dir;  // empty: the content folder next to the sources
   std::string script;
   std::string screenshot;
+  std::string record;       // --record FILE: what the player did, as a play script (app/recorder.h)
   int window_width = 1280;  // --size WIDTHxHEIGHT: the window's size when it opens
   int window_height = 720;
   std::optional<uint64_t> seed;

@@ -12,6 +12,7 @@
 #include "app/input_names.h"
 #include "app/options.h"
 #include "app/random_input.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "app/stop_signals.h"
 #include "destruction/register_destruction_components.h"
@@ -130,6 +131,11 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
   if (options.random_input && !options.script.empty()) {
     return bad_input("options --random-input and --script cannot be used together");
   }
+  if (options.random_input && !options.record.empty()) {
+    // Its seed replays it already; and a random player who quits is started again by the
+    // program, which no recording of input can say.
+    return bad_input("options --random-input and --record cannot be used together");
+  }
   if (!options.headless && !open_screen && !options.describe && !options.check_content) {
     // Without drawing there is nothing to show; never run blind without being asked to.
     return bad_input("no window can be opened by this build; run with --headless");
@@ -144,6 +150,25 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
       std::fprintf(stderr, "ratgame: %s\n", error.c_str());
       return kScriptFailed;
     }
+  }
+  // Declared before the world so that it goes after it: the world's input tells it of buttons.
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty()) {
+    for (const ScriptCommand& c : commands) {
+      if (c.verb != "set" && c.verb != "call" && c.verb != "load") continue;
+      return bad_input("option --record: script line " + std::to_string(c.line) + ": " + c.text +
+                       ": " + c.verb +
+                       " changes the game without input, which a recording cannot hold; record "
+                       "a script without set, call and load");
+    }
+    RecordingSettings how;
+    how.file = options.record;
+    how.scene = options.scene;
+    how.seed = options.seed;
+    if (options.step_given) how.step = options.step;
+    how.content_dir = options.content_dir;
+    recorder = std::make_unique<Recorder>();
+    if (!recorder->open(how, error)) return bad_input("option --record: " + error);
   }
 
   // From here on SIGINT and SIGTERM end the run as closing the window does: saved, not killed.
@@ -189,6 +214,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
   store = std::make_unique<engine::KeyValueStore>(engine::store_file_in(data_dir));
   if (!store->refusal().empty()) return bad_input("store: refusing " + store->refusal());
   world->set_store(store.get());
+  // Before the first scene loads, which reads it as it would the player's progress.
+  apply_saved_progress(commands, *store);
+  if (recorder) recorder->begin(*store);
 
   const engine::SceneEntry* start = pick_start_scene(*world, options.scene, error);
   if (!start) return bad_input(error);
@@ -203,8 +231,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
     if (!screen) return bad_input(error + "; run with --headless to play without a window");
     // A window has a player at it, who may follow the promotion panel to a store page.
     world->platform().set_launch_allowed(true);
-    // A player's game tunes its quality to the machine it is on (the menu reads this).
-    if (!screenshots) {
+    // A player's game tunes its quality to the machine it is on (the menu reads this); a
+    // recorded one keeps the fixed default, so that its replay plays the same anywhere.
+    if (!screenshots && !recorder) {
       if (const int mb = engine::physical_memory_mb(); mb > 0) {
         world->platform().graphics.device_memory_mb = mb;
       }
@@ -237,9 +266,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
     frame_limit = kDefaultHeadlessFrames;
   }
 
-  // A window shows the game in real time; scripts and an explicit step keep their fixed steps
-  // so that a scripted run plays the same with and without a window.
-  const bool fixed_step = !screen || runner || options.step_given;
+  // A window shows the game in real time; scripts, recordings and an explicit step keep their
+  // fixed steps so that a run plays the same with and without a window.
+  const bool fixed_step = !screen || runner || recorder || options.step_given;
   auto last_frame = std::chrono::steady_clock::now();
 
   int status = kOk;
@@ -249,6 +278,7 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
   // Made before the first frame: recording a frame allocates nothing.
   std::optional<FrameStats> frame_stats;
   if (options.frame_stats) frame_stats.emplace();
+  if (recorder) recorder->attach(*world);
   while (frame_limit < 0 || frames < frame_limit) {
     if (StopSignals::stop_requested()) break;
     const auto work_start = std::chrono::steady_clock::now();
@@ -275,7 +305,9 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
       step = std::chrono::duration<double>(now - last_frame).count();
       last_frame = now;
     }
+    if (recorder) recorder->before_step(*world);
     world->step_frame(step);
+    if (recorder) recorder->after_step(*world);
     ++frames;
     if (screen) screen->draw_frame();
     // The frame's work: input, script, the world's step and drawing, not the wait to show it.
@@ -323,6 +355,20 @@ int run(const std::vector<std::string>& args, OpenScreen open_screen,
     } else {
       engine::log_line("screenshot: nothing is drawn in a headless run; " + options.screenshot +
                        " not written");
+    }
+  }
+  if (recorder) {
+    // Written whatever ended the run (the window closed, a signal, the game quit): a recording
+    // of a failure is the one a bug report needs.
+    if (!recorder->finish(*world, error)) {
+      const int failed = bad_input("option --record: " + error);
+      if (status == kOk) status = failed;
+    }
+    if (recorder->unnamed_buttons() > 0) {
+      std::fprintf(stderr,
+                   "ratgame: option --record: %d uses of buttons that no name tells apart from "
+                   "another; their lines may use the other in a replay\n",
+                   recorder->unnamed_buttons());
     }
   }
   const double game_time = world->time().game_time;

@@ -9,6 +9,7 @@
 #include "app/input_names.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
+#include "engine/input/button_use.h"
 #include "engine/input/key_names.h"
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
@@ -104,24 +105,35 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 2 && parse_duration(a[1], d)) return true;
     why = "hold takes an object name and a duration, e.g. hold drink_button 4s";
   } else if (v == "axis") {
-    if (a.size() == 4 && (a[0] == "Horizontal" || a[0] == "Vertical") && parse_float(a[1], f) &&
-        a[2] == "for" && parse_duration(a[3], d)) {
+    const bool axis = !a.empty() && (a[0] == "Horizontal" || a[0] == "Vertical");
+    if (axis && a.size() == 2 && parse_float(a[1], f)) return true;
+    if (axis && a.size() == 4 && parse_float(a[1], f) && a[2] == "for" && parse_duration(a[3], d)) {
       return true;
     }
-    why = "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s";
+    why =
+        "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s, "
+        "or a value held until the next axis line: axis Vertical 1";
   } else if (v == "key") {
+    const char* forms =
+        "key takes a key name and, to hold it, a duration or down and up: key E, "
+        "key E for 0.3s, key E down";
     if (a.empty()) {
-      why = "key takes a key name and, to hold it, a duration: key E, key E for 0.3s";
+      why = forms;
       return false;
     }
     why = unknown_key(unquote(a[0]));
     if (!why.empty()) return false;
     if (a.size() == 1 || (a.size() == 3 && a[1] == "for" && parse_duration(a[2], d))) return true;
-    why = "key takes a key name and, to hold it, a duration: key E, key E for 0.3s";
+    if (a.size() == 2 && (a[1] == "down" || a[1] == "up")) return true;
+    why = forms;
   } else if (v == "button") {
     // Named buttons depend on the content, so the runner checks them before play starts.
-    if (a.size() == 1) return true;
-    why = v + " takes one name";
+    if (a.size() == 1 || (a.size() == 2 && a[1] == "down")) return true;
+    why = "button takes one name, and down to press it without letting a frame pass";
+  } else if (v == "store") {
+    int32_t n = 0;
+    if (a.size() == 2 && !unquote(a[0]).empty() && engine::parse_int32(a[1], n)) return true;
+    why = "store takes a saved key and a whole number that fits 32 bits, e.g. store Lock1 1";
   } else if (v == "walk_to") {
     if (a.size() == 1 || a.size() == 3 || a.size() == 5) {
       bool ok = true;
@@ -179,6 +191,7 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  bool played = false;  // a line other than store came
   out.clear();
   while (std::getline(in, line)) {
     ++number;
@@ -204,9 +217,26 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
       error = "script line " + std::to_string(number) + ": " + c.text + ": " + why;
       return false;
     }
+    if (c.verb == "store" && played) {
+      error = "script line " + std::to_string(number) + ": " + c.text +
+              ": store lines give the saved progress the script starts from, written before the "
+              "first scene loads; they come before every other line";
+      return false;
+    }
+    played = played || c.verb != "store";
     out.push_back(std::move(c));
   }
   return true;
+}
+
+void apply_saved_progress(const std::vector<ScriptCommand>& commands,
+                          engine::KeyValueStore& store) {
+  for (const ScriptCommand& c : commands) {
+    if (c.verb != "store") break;
+    int32_t value = 0;
+    engine::parse_int32(c.args[1], value);  // checked when the script was read
+    store.set_int(unquote(c.args[0]), value);
+  }
 }
 
 bool ScriptRunner::fail(const ScriptCommand& c, const std::string& what) {
@@ -278,7 +308,9 @@ ScriptRunner::Status ScriptRunner::before_frame(World& world) {
 void ScriptRunner::finish_wait(World& world) {
   if (!release_after_.empty()) {
     if (Object* o = find_named(world, release_after_, true)) {
-      if (auto* b = o->get_component<engine::Button>()) b->release();
+      if (auto* b = o->get_component<engine::Button>()) {
+        engine::use_button(*b, engine::ButtonUse::Release);
+      }
     }
     release_after_.clear();
   }
@@ -316,8 +348,9 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     return true;
   }
   if (v == "click" || v == "press" || v == "release" || v == "hold") {
-    Object* o = find_named(world, a[0], true);
-    if (!o) return fail(c, "expected a button named \"" + a[0] + "\", found no such object");
+    const std::string name = unquote(a[0]);
+    Object* o = find_named(world, name, true);
+    if (!o) return fail(c, "expected a button named \"" + name + "\", found no such object");
     auto* b = o->get_component<engine::Button>();
     if (!b) return fail(c, "expected a button, found object \"" + o->name() + "\" without one");
     if (!o->active_in_scene())
@@ -326,16 +359,17 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     if (!b->clickable && v != "release") {
       return fail(c, "expected a clickable button, found \"" + o->name() + "\" not clickable");
     }
+    // Through the input's watcher, so that a recording of a scripted run holds them.
     if (v == "click") {
-      b->click();
+      engine::use_button(*b, engine::ButtonUse::Click);
     } else if (v == "press") {
-      b->press();
+      engine::use_button(*b, engine::ButtonUse::Press);
     } else if (v == "release") {
-      b->release();
+      engine::use_button(*b, engine::ButtonUse::Release);
     } else {
-      b->press();
+      engine::use_button(*b, engine::ButtonUse::Press);
       parse_duration(a[1], d);
-      release_after_ = a[0];
+      release_after_ = name;
       wait_ = Wait::RealTime;
       wait_until_real_ = now + d;
     }
@@ -344,11 +378,29 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   if (v == "axis") {
     float value = 0.0f;
     parse_float(a[1], value);
-    parse_duration(a[3], d);
     world.input().set_axis(a[0], value);
+    // Without a duration the stick stays where it is put, and the next line runs at once.
+    if (a.size() == 2) return true;
+    parse_duration(a[3], d);
     axis_after_ = a[0];
     wait_ = Wait::RealTime;
     wait_until_real_ = now + d;
+    return true;
+  }
+  if ((v == "key" || v == "button") && a.size() == 2) {
+    // A recording's form: the key goes down or up, or the named button is pressed, on this
+    // frame, and the next line runs at once. Straight to the input, in a window too: a
+    // recording holds what reached the game, after the window's keyboard and its
+    // advertisements had their say.
+    const std::string name = unquote(a[0]);
+    if (v == "button") {
+      world.input().press_button(name);
+    } else if (a[1] == "down") {
+      world.input().press_key(name);
+      world.input().set_key_held(name, true);
+    } else {
+      world.input().set_key_held(name, false);
+    }
     return true;
   }
   if (v == "key" || v == "button") {
@@ -389,6 +441,8 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     return steer(world);
   }
   if (v == "expect") return run_expect(world, c);
+  // Written into the store before the first scene loaded (apply_saved_progress).
+  if (v == "store") return true;
   if (v == "call") {
     engine::Component* target = nullptr;
     const engine::OperationInfo* op = nullptr;
@@ -467,7 +521,7 @@ bool ScriptRunner::run_expect(World& world, const ScriptCommand& c) {
     want = a[3];
   } else if (a[0] == "store") {
     if (!world.store()) return fail(c, "expected a store, found none");
-    found = Value::of_int(world.store()->get_int(a[1]));
+    found = Value::of_int(world.store()->get_int(unquote(a[1])));
     op = a[2];
     want = a[3];
   } else if (a[0] == "scene") {

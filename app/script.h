@@ -7,6 +7,10 @@
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
+namespace engine {
+class KeyValueStore;
+}
+
 namespace app {
 
 // One line of a play script.
@@ -20,6 +24,10 @@ struct ScriptCommand {
 // Reads a script: one command a line, `#` starts a comment. False with a message naming the
 // line on an unknown command or a malformed one.
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+// Writes a script's store lines (the saved progress it starts from) into `store`; the program
+// does this before the first scene loads, so that the scene reads them as it would the player's.
+void apply_saved_progress(const std::vector<ScriptCommand>& commands, engine::KeyValueStore& store);
 
 // Drives play from a script, as a person would: called before every frame, it runs commands
 // until one needs frames to pass.

@@ -43,6 +43,8 @@ class KeyValueStore {
   int get_int(std::string_view key) const;  // 0 when missing
   void set_int(std::string_view key, int value);
   bool has_key(std::string_view key) const;
+  // Every key with its value, in key order: what a recording of the play starts and ends with.
+  const std::map<std::string, int, std::less<>>& values() const { return values_; }
 
   // Returns false when the changes are not on disk (failed, or waiting out the back-off); they
   // stay pending for a later flush. Inside a SaveTogether it only notes that a save is due.

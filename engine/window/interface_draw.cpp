@@ -9,6 +9,7 @@
 #include "engine/ads/advertising.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/button_use.h"
 #include "engine/physics/joystick_mover.h"
 #include "engine/touch/touch_controls.h"
 #include "engine/ui/button.h"
@@ -283,13 +284,13 @@ void InterfaceDrawer::begin_frame(int width, int height) {
     if (!b) continue;
     switch (actions_[i].action) {
       case Action::Press:
-        b->press();
+        use_button(*b, ButtonUse::Press);
         break;
       case Action::Release:
-        b->release();
+        use_button(*b, ButtonUse::Release);
         break;
       case Action::Click:
-        b->click();
+        use_button(*b, ButtonUse::Click);
         break;
     }
   }
