@@ -3,7 +3,6 @@
 // file, the object and the field, before anything plays.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,25 +32,15 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
   return out;
 }
 
-class ContentCheck : public ::testing::Test {
+// Each test copies the content into a fresh folder of its own and breaks the copy.
+class ContentCheck : public app::test::ProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ratgame_check_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path copy_content() {
     const fs::path copy = dir_ / "content";
     fs::remove_all(copy);
     fs::copy(kContent, copy, fs::copy_options::recursive);
     return copy;
   }
-
-  fs::path dir_;
 };
 
 // Replaces the first `from` in a file of the folder; the case fails if it is not there.
