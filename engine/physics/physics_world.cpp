@@ -7,7 +7,7 @@
 // - bodies.cpp: a body's shape, settings and placement, riders, waking what rests nearby;
 // - sync.cpp: before a step, what code changed; after it, the write-back;
 // - volume_events.cpp, contact_events.cpp: what is reported after a step;
-// - raycast.cpp: ray casts.
+// - raycast.cpp, sphere_sweep.cpp: the queries.
 
 #include "engine/physics/physics_world.h"
 

@@ -67,6 +67,7 @@ PhysicsWorld::ShapeChange PhysicsWorld::ensure_shape(ColliderState& s, bool conv
                                                      const Vec3& scale) {
   ShapeDesc d;
   s.collider->describe_shape(d);
+  convex = convex || d.hull;
   if (s.shape && same(d, s.built) && same(scale, s.built_scale) && convex == s.built_convex) {
     return ShapeChange::None;
   }
