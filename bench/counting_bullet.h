@@ -2,9 +2,11 @@
 
 // Counts Bullet's own heap allocations (it allocates through its hook, not operator new) in a
 // benchmark binary: the requests Bullet makes, and those of them that reached the system's
-// allocator. Include it in exactly one file of a binary.
+// allocator. Include it in exactly one file of a binary (it brings counting_new.h with it).
 
 #include <LinearMath/btAlignedAllocator.h>
+
+#include "bench/counting_new.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace counting_bullet {
 
 inline void* allocate(size_t size) {
   g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
+  counting_new::trace("Bullet allocation", size);
   return std::malloc(size);
 }
 inline void release(void* p) {

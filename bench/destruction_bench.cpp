@@ -224,6 +224,8 @@ struct Cascade {
 // debris go: that frame holds the last break.
 Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   Cascade c;
+  // DESTRUCTION_BENCH_TRACE=1 prints where each allocation of a cascade comes from.
+  const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
   const Allocations before;
   for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
     const Clock::time_point start = Clock::now();

@@ -36,8 +36,39 @@ Object& World::make_object(std::string name, Object* parent, bool in_scene) {
   (parent ? parent->children_ : roots_).push_back(&o);
   o.in_scene_ = in_scene;
   structure_dirty_ = true;
+  make_room();
   if (in_scene) on_set_active(o, true);
   return o;
+}
+
+namespace {
+// Grows by doubling, so that making objects one by one at load stays linear.
+template <class V>
+void room_for(V& list, size_t n) {
+  if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+}
+}  // namespace
+
+void World::make_room() {
+  // Steady play and a break only activate, move and destroy what load made (groups, pieces,
+  // effects and spheres are pooled), and each of these lists holds each object or component
+  // about once: a root each, a pending start each, a destruction each, a delayed call each (a
+  // piece's forced break), an entry in the step list each. Room for all that exist, made as
+  // they are made, means none of them grows while playing.
+  const size_t objects = objects_.size();
+  const size_t components = live_components_;
+  room_for(roots_, objects);
+  room_for(doomed_scratch_, objects);
+  room_for(pending_destroy_, objects + components);
+  room_for(destroy_scratch_, objects + components);
+  room_for(step_list_, components);
+  room_for(pending_begin_, components);
+  room_for(begin_scratch_, components);
+  room_for(delayed_, components);
+  room_for(due_scratch_, components);
+  // Activations nest a few deep (a break activates a group, which activates its pieces).
+  while (flip_lists_.size() < 4) flip_lists_.emplace_back();
+  for (std::vector<Object*>& flips : flip_lists_) room_for(flips, objects);
 }
 
 Object& World::create_object(std::string name, Object* parent) {
@@ -70,6 +101,8 @@ void World::attach(Object& o, std::unique_ptr<Component> c, const TypeInfo* type
   ref.type_ = type;
   ref.id_ = SlotTable::components().acquire(&ref);
   o.components_.push_back(std::move(c));
+  ++live_components_;
+  make_room();
   structure_dirty_ = true;
   if (o.active_in_scene_) load_component(ref);
 }
@@ -537,6 +570,7 @@ void World::destroy_component_now(Component& c) {
 void World::forget_component(Component& c) {
   for (Subsystem* s : subsystems_) s->component_destroyed(c);
   SlotTable::components().release(c.id_);
+  --live_components_;
   // Sequences and delayed calls fall away on their own: their handles no longer resolve.
   for (auto& rs : sequences_) {
     if (rs.owner.id().index == c.id_.index && rs.owner.id().generation == c.id_.generation) {

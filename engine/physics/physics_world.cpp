@@ -1445,8 +1445,14 @@ void PhysicsWorld::make_room_for_bodies() {
   if (awake_.capacity() >= bodies && dirty_colliders_.capacity() >= colliders) return;
   const size_t room = std::max<size_t>(64, 2 * bodies);
   const size_t collider_room = std::max<size_t>(64, 2 * colliders);
+  bodies_.reserve(room);
+  colliders_.reserve(collider_room);
   awake_.reserve(room);
   woken_.reserve(room);
+  // Pieces let loose together touch their neighbours all at once: a step may begin as many
+  // contacts as there are pairs, about eight a body.
+  started_manifolds_.reserve(8 * room);
+  contact_events_.reserve(8 * room);
   targeted_.reserve(room);
   nested_.reserve(room);
   dirty_bodies_.reserve(room);
