@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/numbers.h"
+
 namespace app {
 using engine::Component;
 using engine::FieldInfo;
@@ -28,17 +30,40 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 bool parse_number(std::string_view s, double& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
+  return engine::parse_double(s, out);
 }
 
 bool parse_integer(std::string_view s, int64_t& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
+  return engine::parse_int64(s, out);
+}
+
+// A number for an integer or float field or argument, held to what the content loader accepts
+// for the same field: a script must not store what a scene file could not.
+bool int_for_field(std::string_view text, int64_t& out, std::string& why) {
+  int32_t n = 0;
+  if (engine::parse_int32(text, n)) {
+    out = n;
+    return true;
+  }
+  int64_t wide = 0;
+  why =
+      engine::parse_int64(text, wide) || text.find_first_not_of("-0123456789") == std::string::npos
+          ? "expected an integer that fits 32 bits"
+          : "expected an integer";
+  return false;
+}
+
+bool float_for_field(std::string_view text, double& out, std::string& why) {
+  float f = 0.0f;
+  if (engine::parse_float(text, f)) {
+    engine::parse_double(text, out);  // the digits as written; the field rounds them
+    return true;
+  }
+  double wide = 0.0;
+  const bool number =
+      engine::parse_double(text, wide) || text.find_first_of("0123456789") != std::string::npos;
+  why = number ? "expected a number in float range" : "expected a number";
+  return false;
 }
 
 std::string unquote(std::string_view s) {
@@ -129,6 +154,12 @@ bool step_into(World& world, const Value& at, std::string_view segment, PathValu
     }
     return true;
   }
+  if (at.kind == Value::Kind::Vec3 && segment.size() == 1 && segment.find_first_of("xyz") == 0) {
+    // "tag:Player.position.x": a position compares one coordinate at a time.
+    out.value = Value::of_float(at.v[segment[0] - 'x']);
+    out.field = nullptr;
+    return true;
+  }
   if (at.kind == Value::Kind::List) {
     int64_t index;
     if (!parse_integer(segment, index) || index < 0 ||
@@ -216,7 +247,12 @@ bool literal_for_field(World& world, const FieldInfo& f, std::string_view litera
                        std::string& error) {
   double d;
   int64_t n;
+  std::string why;
   const std::string text = unquote(literal);
+  const auto refuse = [&](const std::string& expected) {
+    error = "field " + f.name + ": " + expected + ", found " + std::string(literal);
+    return false;
+  };
   switch (f.kind) {
     case FieldKind::Bool:
       if (text == "true" || text == "1") {
@@ -228,26 +264,28 @@ bool literal_for_field(World& world, const FieldInfo& f, std::string_view litera
       }
       return true;
     case FieldKind::Int:
-      if (!parse_integer(text, n)) break;
+      if (!int_for_field(text, n, why)) return refuse(why);
       out = Value::of_int(n);
       return true;
     case FieldKind::Float:
-      if (!parse_number(text, d)) break;
+      if (!float_for_field(text, d, why)) return refuse(why);
       out = Value::of_float(d);
       return true;
     case FieldKind::String:
       out = Value::of_string(text);
       return true;
-    case FieldKind::Enum:
+    case FieldKind::Enum: {
+      // As in content: a value's name or its number, and only the values the type has.
+      std::string names;
       for (const auto& [name, v] : f.enum_names) {
-        if (name == text) {
+        if (name == text || (parse_integer(text, n) && n == v)) {
           out = Value::of_int(v);
           return true;
         }
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
       }
-      if (!parse_integer(text, n)) break;
-      out = Value::of_int(n);
-      return true;
+      return refuse("expected one of " + names);
+    }
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef: {
       if (text == "null") {
@@ -303,6 +341,31 @@ Object* find_named(World& world, std::string_view name, bool include_inactive,
   // An active object wins over an inactive one of the same name.
   if (Object* o = world.find_object(name, false)) return o;
   return include_inactive ? world.find_object(name, true) : nullptr;
+}
+
+bool name_for_script(World& world, Object& object, std::string& out) {
+  out.clear();
+  // From the name alone up to the path from the root: the shortest that finds `object` first.
+  for (const Object* top = &object; top; top = top->parent()) {
+    out.clear();
+    for (const Object* o = &object;; o = o->parent()) {
+      out.insert(0, o->name());
+      if (o == top) break;
+      out.insert(0, 1, '/');
+    }
+    if (find_named(world, out, true) == &object) break;
+    if (!top->parent()) {
+      out.clear();
+      return false;
+    }
+  }
+  // A name a script would split or read otherwise goes in quotes; one with a quote in it cannot.
+  if (out.find('"') != std::string::npos) return false;
+  if (out.find_first_of(" \t#") != std::string::npos) {
+    out.insert(0, 1, '"');
+    out.push_back('"');
+  }
+  return true;
 }
 
 bool read_path(World& world, std::string_view path, PathValue& out, std::string& error) {
@@ -396,22 +459,25 @@ bool literal_to_arg(std::string_view literal, engine::ArgKind kind, Value& out,
   const std::string text = unquote(literal);
   double d;
   int64_t n;
+  std::string why;
   switch (kind) {
     case engine::ArgKind::None:
       out = Value::none();
       return true;
     case engine::ArgKind::Int:
-      if (parse_integer(text, n)) {
+      if (int_for_field(text, n, why)) {
         out = Value::of_int(n);
         return true;
       }
-      break;
+      error = "argument: " + why + ", found " + std::string(literal);
+      return false;
     case engine::ArgKind::Float:
-      if (parse_number(text, d)) {
+      if (float_for_field(text, d, why)) {
         out = Value::of_float(d);
         return true;
       }
-      break;
+      error = "argument: " + why + ", found " + std::string(literal);
+      return false;
     case engine::ArgKind::Bool:
       if (text == "true" || text == "false") {
         out = Value::of_bool(text == "true");

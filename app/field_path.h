@@ -14,6 +14,12 @@ namespace app {
 engine::Object* find_named(engine::World& world, std::string_view name, bool include_inactive,
                            const engine::Vec3* near = nullptr);
 
+// The inverse of find_named: the shortest name or path (quoted when it holds a blank) by which
+// find_named finds `object` itself rather than another of the same name, written into `out`
+// (whose room is kept, so that a recording names its buttons without allocating). False when
+// none does: two objects on the same path, or a name no script line can hold.
+bool name_for_script(engine::World& world, engine::Object& object, std::string& out);
+
 // What a path like "gameplay.number", "UI/Page1/Button.clickable" or
 // "player_interact.drink_bar.fill" leads to.
 struct PathValue {

@@ -19,8 +19,12 @@ struct Options {
   std::string content_dir;  // empty: the content folder next to the sources
   std::string script;
   std::string screenshot;
+  std::string record;       // --record FILE: what the player did, as a play script (app/recorder.h)
+  int window_width = 1280;  // --size WIDTHxHEIGHT: the window's size when it opens
+  int window_height = 720;
   std::optional<uint64_t> seed;
-  bool frame_stats = false;  // one line of frame times at exit
+  bool random_input = false;  // a player who presses anything at random (app/random_input.h)
+  bool frame_stats = false;   // one line of frame times at exit
   bool help = false;
   bool describe = false;       // print the component reference and stop
   bool check_content = false;  // check the content folder and stop

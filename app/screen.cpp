@@ -1,5 +1,7 @@
 #include "app/screen.h"
 
+#include <SDL.h>
+
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -28,9 +30,11 @@ class WindowScreen final : public Screen {
     window_.reset();
   }
 
-  bool open(bool screenshots, std::string& error) {
+  bool open(const ScreenSettings& settings, std::string& error) {
     engine::window::WindowOptions options;
-    options.keep_frames = screenshots;
+    options.keep_frames = settings.screenshots;
+    options.width = settings.width;
+    options.height = settings.height;
     window_ = Window::open(options, error);
     if (!window_) return false;
     engine::log_line("window: " + std::to_string(window_->width()) + " x " +
@@ -60,6 +64,15 @@ class WindowScreen final : public Screen {
   void draw_frame() override { window_->draw_frame(scene_.get(), interface_.get()); }
   void present() override { window_->present(); }
 
+  void key(const std::string& name, bool down) override {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.windowID = SDL_GetWindowID(window_->sdl_window());
+    SDL_PushEvent(&e);
+  }
+
   bool save_screenshot(const std::string& file, std::string& error) override {
     return window_->save_screenshot(file, error);
   }
@@ -74,10 +87,10 @@ class WindowScreen final : public Screen {
 
 }  // namespace
 
-std::unique_ptr<Screen> open_window_screen(engine::World& world, bool screenshots,
+std::unique_ptr<Screen> open_window_screen(engine::World& world, const ScreenSettings& settings,
                                            std::string& error) {
   auto screen = std::make_unique<WindowScreen>(world);
-  if (!screen->open(screenshots, error)) return nullptr;
+  if (!screen->open(settings, error)) return nullptr;
   return screen;
 }
 

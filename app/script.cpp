@@ -6,7 +6,11 @@
 #include <sstream>
 
 #include "app/field_path.h"
+#include "app/input_names.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
+#include "engine/input/button_use.h"
+#include "engine/input/key_names.h"
 #include "engine/render/camera.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
@@ -62,8 +66,17 @@ bool parse_duration(const std::string& s, double& out) {
 }
 
 bool parse_float(const std::string& s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+  return engine::parse_float(s, out);
+}
+
+// A name as written: one of two words ("Left Shift") is quoted.
+std::string unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+bool all_digits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool is_comparison(const std::string& op) {
@@ -80,9 +93,11 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 1 && parse_duration(a[0], d)) return true;
     why = "wait takes a duration, e.g. wait 2.5s";
   } else if (v == "frames") {
-    if (a.size() == 1 && !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos)
-      return true;
-    why = "frames takes a whole number";
+    int32_t n = 0;
+    if (a.size() == 1 && all_digits(a[0]) && engine::parse_int32(a[0], n)) return true;
+    why = a.size() == 1 && all_digits(a[0])
+              ? "frames takes a whole number up to 2147483647, not " + a[0]
+              : "frames takes a whole number";
   } else if (v == "click" || v == "press" || v == "release") {
     if (a.size() == 1) return true;
     why = v + " takes one object name";
@@ -90,14 +105,35 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 2 && parse_duration(a[1], d)) return true;
     why = "hold takes an object name and a duration, e.g. hold drink_button 4s";
   } else if (v == "axis") {
-    if (a.size() == 4 && (a[0] == "Horizontal" || a[0] == "Vertical") && parse_float(a[1], f) &&
-        a[2] == "for" && parse_duration(a[3], d)) {
+    const bool axis = !a.empty() && (a[0] == "Horizontal" || a[0] == "Vertical");
+    if (axis && a.size() == 2 && parse_float(a[1], f)) return true;
+    if (axis && a.size() == 4 && parse_float(a[1], f) && a[2] == "for" && parse_duration(a[3], d)) {
       return true;
     }
-    why = "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s";
-  } else if (v == "key" || v == "button") {
-    if (a.size() == 1) return true;
-    why = v + " takes one name";
+    why =
+        "axis takes Horizontal or Vertical, a value and a duration, e.g. axis Vertical 1 for 2s, "
+        "or a value held until the next axis line: axis Vertical 1";
+  } else if (v == "key") {
+    const char* forms =
+        "key takes a key name and, to hold it, a duration or down and up: key E, "
+        "key E for 0.3s, key E down";
+    if (a.empty()) {
+      why = forms;
+      return false;
+    }
+    why = unknown_key(unquote(a[0]));
+    if (!why.empty()) return false;
+    if (a.size() == 1 || (a.size() == 3 && a[1] == "for" && parse_duration(a[2], d))) return true;
+    if (a.size() == 2 && (a[1] == "down" || a[1] == "up")) return true;
+    why = forms;
+  } else if (v == "button") {
+    // Named buttons depend on the content, so the runner checks them before play starts.
+    if (a.size() == 1 || (a.size() == 2 && a[1] == "down")) return true;
+    why = "button takes one name, and down to press it without letting a frame pass";
+  } else if (v == "store") {
+    int32_t n = 0;
+    if (a.size() == 2 && !unquote(a[0]).empty() && engine::parse_int32(a[1], n)) return true;
+    why = "store takes a saved key and a whole number that fits 32 bits, e.g. store Lock1 1";
   } else if (v == "walk_to") {
     if (a.size() == 1 || a.size() == 3 || a.size() == 5) {
       bool ok = true;
@@ -130,8 +166,10 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 2) return true;
     why = "set takes TYPE.FIELD and a value";
   } else if (v == "load") {
-    if (a.size() == 1) return true;
-    why = "load takes a build index or a scene name";
+    int32_t n = 0;
+    if (a.size() == 1 && (!all_digits(a[0]) || engine::parse_int32(a[0], n))) return true;
+    why = a.size() == 1 ? "load: no build index can be " + a[0]
+                        : "load takes a build index or a scene name";
   } else if (v == "screenshot") {
     if (a.size() == 1) return true;
     why = "screenshot takes a file name";
@@ -153,6 +191,7 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  bool played = false;  // a line other than store came
   out.clear();
   while (std::getline(in, line)) {
     ++number;
@@ -178,9 +217,26 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
       error = "script line " + std::to_string(number) + ": " + c.text + ": " + why;
       return false;
     }
+    if (c.verb == "store" && played) {
+      error = "script line " + std::to_string(number) + ": " + c.text +
+              ": store lines give the saved progress the script starts from, written before the "
+              "first scene loads; they come before every other line";
+      return false;
+    }
+    played = played || c.verb != "store";
     out.push_back(std::move(c));
   }
   return true;
+}
+
+void apply_saved_progress(const std::vector<ScriptCommand>& commands,
+                          engine::KeyValueStore& store) {
+  for (const ScriptCommand& c : commands) {
+    if (c.verb != "store") break;
+    int32_t value = 0;
+    engine::parse_int32(c.args[1], value);  // checked when the script was read
+    store.set_int(unquote(c.args[0]), value);
+  }
 }
 
 bool ScriptRunner::fail(const ScriptCommand& c, const std::string& what) {
@@ -188,8 +244,36 @@ bool ScriptRunner::fail(const ScriptCommand& c, const std::string& what) {
   return false;
 }
 
+bool ScriptRunner::check_names() {
+  names_checked_ = true;
+  std::vector<std::string_view> known(named_buttons_.begin(), named_buttons_.end());
+  for (const ScriptCommand& c : commands_) {
+    if (c.verb != "button") continue;
+    const std::string why = unknown_name("named button", unquote(c.args[0]), known);
+    if (!why.empty()) return fail(c, why);
+  }
+  return true;
+}
+
+bool ScriptRunner::finished() const {
+  return failure_.empty() && wait_ == Wait::None && next_ >= commands_.size();
+}
+
+std::string ScriptRunner::stopped_at(const std::string& why) const {
+  const ScriptCommand* at = nullptr;
+  if (wait_ != Wait::None) {
+    at = current_;
+  } else if (next_ < commands_.size()) {
+    at = &commands_[next_];
+  }
+  if (at == nullptr) return "the script stopped: " + why;
+  return "script line " + std::to_string(at->line) + ": " + at->text + ": " +
+         (at == current_ ? "not finished; " : "not reached; ") + why;
+}
+
 ScriptRunner::Status ScriptRunner::before_frame(World& world) {
   if (!failure_.empty()) return Status::Failed;
+  if (!names_checked_ && !check_names()) return Status::Failed;
   const double now = world.time().real_time;
   // Finish the wait of the command in progress first.
   switch (wait_) {
@@ -224,13 +308,23 @@ ScriptRunner::Status ScriptRunner::before_frame(World& world) {
 void ScriptRunner::finish_wait(World& world) {
   if (!release_after_.empty()) {
     if (Object* o = find_named(world, release_after_, true)) {
-      if (auto* b = o->get_component<engine::Button>()) b->release();
+      if (auto* b = o->get_component<engine::Button>()) {
+        engine::use_button(*b, engine::ButtonUse::Release);
+      }
     }
     release_after_.clear();
   }
   if (!axis_after_.empty()) {
     world.input().set_axis(axis_after_, 0.0f);
     axis_after_.clear();
+  }
+  if (!key_after_.empty()) {
+    if (keyboard_) {
+      keyboard_(key_after_, false);
+    } else {
+      world.input().set_key_held(key_after_, false);
+    }
+    key_after_.clear();
   }
   wait_ = Wait::None;
 }
@@ -247,13 +341,16 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     return true;
   }
   if (v == "frames") {
+    int32_t n = 0;
+    engine::parse_int32(a[0], n);  // checked when the script was read
     wait_ = Wait::Frames;
-    wait_until_frame_ = world.time().frame_count + std::stoull(a[0]);
+    wait_until_frame_ = world.time().frame_count + static_cast<uint64_t>(n);
     return true;
   }
   if (v == "click" || v == "press" || v == "release" || v == "hold") {
-    Object* o = find_named(world, a[0], true);
-    if (!o) return fail(c, "expected a button named \"" + a[0] + "\", found no such object");
+    const std::string name = unquote(a[0]);
+    Object* o = find_named(world, name, true);
+    if (!o) return fail(c, "expected a button named \"" + name + "\", found no such object");
     auto* b = o->get_component<engine::Button>();
     if (!b) return fail(c, "expected a button, found object \"" + o->name() + "\" without one");
     if (!o->active_in_scene())
@@ -262,16 +359,17 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     if (!b->clickable && v != "release") {
       return fail(c, "expected a clickable button, found \"" + o->name() + "\" not clickable");
     }
+    // Through the input's watcher, so that a recording of a scripted run holds them.
     if (v == "click") {
-      b->click();
+      engine::use_button(*b, engine::ButtonUse::Click);
     } else if (v == "press") {
-      b->press();
+      engine::use_button(*b, engine::ButtonUse::Press);
     } else if (v == "release") {
-      b->release();
+      engine::use_button(*b, engine::ButtonUse::Release);
     } else {
-      b->press();
+      engine::use_button(*b, engine::ButtonUse::Press);
       parse_duration(a[1], d);
-      release_after_ = a[0];
+      release_after_ = name;
       wait_ = Wait::RealTime;
       wait_until_real_ = now + d;
     }
@@ -280,18 +378,50 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   if (v == "axis") {
     float value = 0.0f;
     parse_float(a[1], value);
-    parse_duration(a[3], d);
     world.input().set_axis(a[0], value);
+    // Without a duration the stick stays where it is put, and the next line runs at once.
+    if (a.size() == 2) return true;
+    parse_duration(a[3], d);
     axis_after_ = a[0];
     wait_ = Wait::RealTime;
     wait_until_real_ = now + d;
     return true;
   }
+  if ((v == "key" || v == "button") && a.size() == 2) {
+    // A recording's form: the key goes down or up, or the named button is pressed, on this
+    // frame, and the next line runs at once. Straight to the input, in a window too: a
+    // recording holds what reached the game, after the window's keyboard and its
+    // advertisements had their say.
+    const std::string name = unquote(a[0]);
+    if (v == "button") {
+      world.input().press_button(name);
+    } else if (a[1] == "down") {
+      world.input().press_key(name);
+      world.input().set_key_held(name, true);
+    } else {
+      world.input().set_key_held(name, false);
+    }
+    return true;
+  }
   if (v == "key" || v == "button") {
     if (v == "key") {
-      world.input().press_key(a[0]);
+      // Down for the next frame and held until the wait is over, as a finger on a key.
+      const std::string key = unquote(a[0]);
+      if (keyboard_) {
+        keyboard_(key, true);
+      } else {
+        world.input().press_key(key);
+        world.input().set_key_held(key, true);
+      }
+      key_after_ = key;
+      if (a.size() == 3) {
+        parse_duration(a[2], d);
+        wait_ = Wait::RealTime;
+        wait_until_real_ = now + d;
+        return true;
+      }
     } else {
-      world.input().press_button(a[0]);
+      world.input().press_button(unquote(a[0]));
     }
     // The press belongs to the next frame; let that frame run before the next command.
     wait_ = Wait::Frames;
@@ -311,6 +441,8 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
     return steer(world);
   }
   if (v == "expect") return run_expect(world, c);
+  // Written into the store before the first scene loaded (apply_saved_progress).
+  if (v == "store") return true;
   if (v == "call") {
     engine::Component* target = nullptr;
     const engine::OperationInfo* op = nullptr;
@@ -330,8 +462,9 @@ bool ScriptRunner::start(World& world, const ScriptCommand& c) {
   }
   if (v == "load") {
     bool ok;
-    if (!a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos) {
-      ok = world.load_scene(std::stoi(a[0]));
+    int32_t index = 0;
+    if (all_digits(a[0]) && engine::parse_int32(a[0], index)) {
+      ok = world.load_scene(index);
     } else {
       ok = world.load_scene(a[0]);
     }
@@ -388,7 +521,7 @@ bool ScriptRunner::run_expect(World& world, const ScriptCommand& c) {
     want = a[3];
   } else if (a[0] == "store") {
     if (!world.store()) return fail(c, "expected a store, found none");
-    found = Value::of_int(world.store()->get_int(a[1]));
+    found = Value::of_int(world.store()->get_int(unquote(a[1])));
     op = a[2];
     want = a[3];
   } else if (a[0] == "scene") {

@@ -9,12 +9,17 @@
 // Counters: frame_ms (step + drawing), step_ms, draw_ms, fps (1000 / frame_ms), draw_share
 // (draw_ms / frame_ms) and draw_allocations_per_frame (operator new calls made by the drawing,
 // counted by replacing the global operator new in this binary; on Mesa's software renderer these
-// are the driver's LLVM compiling shader variants as new states appear, none of them ours). The
-// target is 60 frames a second.
+// are the driver's LLVM compiling shader variants as new states appear, none of them ours).
+// shadow_whole_share and shadow_patched_share are the shares of frames that drew the whole shadow
+// map and only patches of it. A steady frame rate is about the slow frames, not the average:
+// frame_p50_ms, frame_p95_ms, frame_p99_ms and frame_max_ms are the frame times at those ranks, and
+// slow_share the share of frames over 1/60 s. The target is 60 frames a second, every second: p95
+// under 16.7 ms.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +28,13 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include "app/script.h"
 #include "bench/counting_new.h"
@@ -41,6 +53,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kFrame = 1.0 / 60.0;
+constexpr int64_t kUncountedFrames = 10;
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -92,20 +105,33 @@ void BM_Level1Frame(benchmark::State& state) {
 
   double step_total = 0.0, draw_total = 0.0;
   uint64_t draw_allocations = 0;
+  int whole_maps = 0, patched_maps = 0;
+  std::vector<double> frames;
+  frames.reserve(static_cast<size_t>(state.max_iterations));
+  int64_t frame = 0;
   for (auto _ : state) {
+    // Under callgrind only the frames after the first few count: those compile the renderer's
+    // shader variants, once.
+    if (frame++ == kUncountedFrames) CALLGRIND_START_INSTRUMENTATION;
     window->begin_frame(interface.get());
     world->input().set_axis("Horizontal", 1.0f);
     world->input().set_axis("Vertical", 0.6f);
     const auto t0 = Clock::now();
     world->step_frame(kFrame);
-    step_total += ms_since(t0);
+    const double step_ms = ms_since(t0);
+    step_total += step_ms;
     const uint64_t news = g_new_calls.load(std::memory_order_relaxed);
     const auto t1 = Clock::now();
     window->end_frame(scene.get(), interface.get());
     glFinish();
-    draw_total += ms_since(t1);
+    const double draw_ms = ms_since(t1);
+    draw_total += draw_ms;
+    frames.push_back(step_ms + draw_ms);
+    whole_maps += scene->stats().shadow_map_drawn_whole ? 1 : 0;
+    patched_maps += scene->stats().shadow_map_drawn && !scene->stats().shadow_map_drawn_whole;
     draw_allocations += g_new_calls.load(std::memory_order_relaxed) - news;
   }
+  CALLGRIND_STOP_INSTRUMENTATION;
   const double n = static_cast<double>(state.iterations());
   const double step_ms = step_total / n, draw_ms = draw_total / n;
   state.counters["step_ms"] = step_ms;
@@ -114,6 +140,22 @@ void BM_Level1Frame(benchmark::State& state) {
   state.counters["fps"] = 1000.0 / (step_ms + draw_ms);
   state.counters["draw_share"] = draw_ms / (step_ms + draw_ms);
   state.counters["drawn_renderers"] = scene->stats().drawn;
+  state.counters["shadow_whole_share"] = whole_maps / n;
+  state.counters["shadow_patched_share"] = patched_maps / n;
+  std::sort(frames.begin(), frames.end());
+  auto rank = [&](double q) {
+    return frames.empty() ? 0.0 : frames[static_cast<size_t>(q * (frames.size() - 1) + 0.5)];
+  };
+  state.counters["frame_p50_ms"] = rank(0.5);
+  state.counters["frame_p95_ms"] = rank(0.95);
+  state.counters["frame_p99_ms"] = rank(0.99);
+  state.counters["frame_max_ms"] = frames.empty() ? 0.0 : frames.back();
+  state.counters["slow_share"] =
+      frames.empty()
+          ? 0.0
+          : static_cast<double>(frames.end() -
+                                std::upper_bound(frames.begin(), frames.end(), 1000.0 / 60.0)) /
+                static_cast<double>(frames.size());
   state.counters["draw_allocations_per_frame"] = static_cast<double>(draw_allocations) / n;
   state.SetLabel(window->renderer_name());
 
@@ -123,13 +165,26 @@ void BM_Level1Frame(benchmark::State& state) {
   window.reset();
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_Level1Frame)
-    ->ArgName("shadows")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(600);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+// DRAW_BENCH_FRAMES sets the frames timed (600 by default): fewer for a run under callgrind,
+// whose count of instructions is the steady figure on a busy machine. It counts the frames after
+// the tenth (the renderer rasterising on the main thread):
+//   LP_NUM_THREADS=0 DRAW_BENCH_FRAMES=40 valgrind --tool=callgrind --instr-atstart=no
+//     build/bench/draw_bench --benchmark_filter=shadows:1   (one command)
+int main(int argc, char** argv) {
+  int64_t frames = 600;
+  if (const char* f = std::getenv("DRAW_BENCH_FRAMES"))
+    frames = std::max<int64_t>(1, std::atoll(f));
+  benchmark::RegisterBenchmark("BM_Level1Frame", BM_Level1Frame)
+      ->ArgName("shadows")
+      ->Arg(1)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(frames);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,6 +12,7 @@
 #include "destruction/control/physics_controller.h"
 #include "destruction/control/physics_controller_cargo.h"
 #include "destruction/control/projectile.h"
+#include "destruction/control/structure_bonds.h"
 #include "destruction/pieces/example_breakables.h"
 #include "destruction/pieces/physics_controller_child.h"
 #include "destruction/pieces/physics_controller_dl0.h"
@@ -43,6 +44,7 @@ void register_destruction_components(engine::Registry& registry) {
   registry.add_derived<projectile_Explosive, Projectile>("projectile_Explosive");
   registry.add<LoadExamples>("LoadExamples");
   registry.add<Ball>("Ball");
+  registry.add<StructureBonds>("StructureBonds");
 
   registry.add_derived<PhysicsController_Child, Brix_Physics>("PhysicsController_Child");
   registry.add_derived<PhysicsController_DL0, PhysicsController_Child>("PhysicsController_DL0");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when one is missing, so running it again
-# costs a dpkg query and nothing more.
+# costs a dpkg query and nothing more. Packages named on the command line are installed too
+# (scripts/fuzz.sh asks for clang that way).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   xvfb xauth libgl1-mesa-dri
   fonts-dejavu-core
+  "$@"
 )
 
 missing=()

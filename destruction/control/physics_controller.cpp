@@ -4,6 +4,7 @@
 
 #include "destruction/control/build_ahead.h"
 #include "destruction/control/explosion_sphere_controller.h"
+#include "destruction/control/structure_bonds.h"
 #include "destruction/pieces/physics_controller_dl0.h"
 #include "destruction/pieces/physics_controller_master.h"
 #include "engine/audio/audio_service.h"
@@ -37,6 +38,9 @@ void PhysicsController::describe(engine::TypeBuilder<PhysicsController>& t) {
       .field("explosionStrength", &PhysicsController::explosionStrength)
       .field("explosionSound", &PhysicsController::explosionSound)
       .field("tagArray", &PhysicsController::tagArray)
+      .field("accumulateDamage", &PhysicsController::accumulateDamage)
+      .field("damageDecay", &PhysicsController::damageDecay)
+      .at_least(0)
       .op("SetProperties", &PhysicsController::SetProperties)
       .op("CreateExplosionSphere", &PhysicsController::CreateExplosionSphere)
       .op("ParticleSystemDelayTime", &PhysicsController::SetParticleSystemDelayTime);
@@ -58,6 +62,8 @@ void PhysicsController::OnLoad() {
   _ExplosionSpheres.reserve(8);
   for (int i = 0; i < 4; ++i) CreateExplosionSphere();
   MakeEffectPool();
+  // Last, when every group it reads exists.
+  if (auto* structure = object().get_component<StructureBonds>()) structure->Prepare(*this);
   // The world makes its sound service on first use: at load, not at the first break.
   const bool sounds = playDL0BreakSound || playDL1BreakSound || playDL2BreakSound;
   if ((sounds && !breakSounds.empty()) || explosionSound) world().service<engine::AudioService>();
@@ -150,6 +156,19 @@ PhysicsController_Master* PhysicsController::PopStack(int stackNumber) {
   }
   if (!group) ReportEmptyStack(stackNumber);
   return group;
+}
+
+PhysicsController_Master* PhysicsController::PeekStack(int stackNumber) const {
+  if (stackNumber < 0 || stackNumber >= StackCount()) return nullptr;
+  return stacks[static_cast<size_t>(stackNumber)].top();
+}
+
+StructureBonds* PhysicsController::Structure() const {
+  return _structure.get();
+}
+
+void PhysicsController::SetStructure(StructureBonds* structure) {
+  _structure = structure;
 }
 
 int PhysicsController::GroupsInStack(int stackNumber) const {

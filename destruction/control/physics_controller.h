@@ -9,6 +9,7 @@
 namespace destruction {
 
 class PhysicsController_Master;
+class StructureBonds;
 
 // Sits on the root object of a destructible prop, whose direct children are its level-0
 // pieces. At load it settles which levels exist, hands itself to every level-0 piece,
@@ -67,6 +68,11 @@ class PhysicsController : public Brix_Physics {
   float explosionStrength = 0.05f;
   const engine::Sound* explosionSound = nullptr;
   std::vector<std::string> tagArray;
+  // Hits too weak to break a piece leave their force behind, and a piece breaks once what its
+  // hits add up to reaches its break strength. What a piece has taken heals by `damageDecay`
+  // a second, so hits far enough apart never add up.
+  bool accumulateDamage = false;
+  float damageDecay = 0.0f;
 
  private:
   // Break effects are pooled too: at most one appears per kParticleSystemSpacing, so the pool
@@ -77,6 +83,7 @@ class PhysicsController : public Brix_Physics {
   };
   Pool<engine::Object> _effects;
   std::vector<LiveEffect> _liveEffects;
+  engine::Handle<StructureBonds> _structure;
   bool _emptyStackLogged = false;
   bool _sphereTemplateLogged = false;
 
@@ -96,6 +103,8 @@ class PhysicsController : public Brix_Physics {
   // The group on top of the stack, still deactivated; null (reported once per prop) when the
   // stack is empty or does not exist.
   PhysicsController_Master* PopStack(int stackNumber);
+  // The group PopStack would hand out next, left on its stack.
+  PhysicsController_Master* PeekStack(int stackNumber) const;
   bool CanGameObjectDestroyBreakableObject(const engine::Object& go) const;
   void PopExplosionSphere(const engine::Vec3& position);
   void RestackExplosionSphere(engine::Object& sphere);
@@ -108,6 +117,10 @@ class PhysicsController : public Brix_Physics {
   void ParticleSystemDelayTime(double time) { _ParticleSystemDelayTime = time; }
   const engine::Vec3& FinalExplosionScale() const { return _finalExplosionScale; }
   void FinalExplosionScale(const engine::Vec3& scale) { _finalExplosionScale = scale; }
+
+  // The structure the prop is, when it is one (StructureBonds, ready at the end of the load).
+  StructureBonds* Structure() const;
+  void SetStructure(StructureBonds* structure);
 
   int StackCount() const { return static_cast<int>(stacks.size()); }
   int GroupsInStack(int stackNumber) const;

@@ -26,6 +26,13 @@ class Pool {
     }
     return nullptr;
   }
+  // What pop would hand out next, left in the pool.
+  T* top() const {
+    for (size_t i = items_.size(); i-- > 0;) {
+      if (T* item = items_[i].get()) return item;
+    }
+    return nullptr;
+  }
   // Entries still to hand out (an entry whose object has gone counts until a pop skips it).
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }

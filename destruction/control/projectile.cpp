@@ -41,7 +41,16 @@ void Projectile::Restack() {
 void projectile_Explosive::OnContact(const engine::Contact& contact) {
   engine::Object* other = contact.other.get();
   if (!other || !other->compare_tag("Breakable")) return;
-  if (auto* piece = other->get_component<PhysicsController_Child>()) piece->explodeObject();
+  if (auto* piece = other->get_component<PhysicsController_Child>()) {
+    Strike(*piece, contact.point);
+  } else {
+    Restack();
+  }
+}
+
+void projectile_Explosive::Strike(PhysicsController_Child& piece, const engine::Vec3& point) {
+  if (!object().active_self()) return;  // already back: one shot explodes once
+  piece.explodeObjectAt(point);
   Restack();
 }
 

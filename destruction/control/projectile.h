@@ -32,8 +32,16 @@ class Projectile : public Brix_Main {
   double ReturnTime() const { return temptime; }
 };
 
+class PhysicsController_Child;
+
 // A shot that makes a breakable piece it hits explode, and is back in its pool at once.
 class projectile_Explosive : public Projectile {
+ public:
+  // The shot has struck `piece` at `point`: the piece explodes there and the shot goes back.
+  // Called from the shot's own contact, or from the piece's when the piece goes first and would
+  // be gone before the shot hears of it (the whole of a structure).
+  void Strike(PhysicsController_Child& piece, const engine::Vec3& point);
+
  protected:
   void OnContact(const engine::Contact& contact) override;
   void Restack() override;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include <glm/geometric.hpp>
+
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
+#include "destruction/control/projectile.h"
 #include "destruction/pieces/physics_controller_master.h"
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
@@ -134,8 +137,9 @@ void PhysicsController_Child::OnFrame() {
 void PhysicsController_Child::breakObject(bool b) {
   // A piece breaks once: a forced break that comes after it broke (its own delayed break
   // firing on the deactivated level-0 piece, a second caller in the same frame) would take
-  // more groups from the stacks and double the pieces.
-  if (!b || !canBreak || _breaker) return;
+  // more groups from the stacks and double the pieces. A piece held in a structure breaks only
+  // by its bonds.
+  if (!b || !canBreak || _breaker || _bonded) return;
   passDownBreakage = true;
   if (engine::RigidBody* body = GetRigidbody()) body->set_kinematic(false);
   _breaker = true;
@@ -143,7 +147,7 @@ void PhysicsController_Child::breakObject(bool b) {
 }
 
 void PhysicsController_Child::breakObject(bool b, const engine::Vec3& force) {
-  if (!b || !canBreak || _breaker) return;
+  if (!b || !canBreak || _breaker || _bonded) return;
   if (engine::RigidBody* body = GetRigidbody()) {
     body->set_kinematic(false);
     body->set_velocity(body->velocity() + force);
@@ -153,7 +157,7 @@ void PhysicsController_Child::breakObject(bool b, const engine::Vec3& force) {
 
 void PhysicsController_Child::breakObject(bool b, const engine::Vec3& force,
                                           const engine::Vec3& rotation) {
-  if (!b || !canBreak || _breaker) return;
+  if (!b || !canBreak || _breaker || _bonded) return;
   if (engine::RigidBody* body = GetRigidbody()) {
     body->set_kinematic(false);
     body->set_angular_velocity(body->angular_velocity() + rotation);
@@ -166,36 +170,87 @@ void PhysicsController_Child::BreakObjectHelper() {
 }
 
 void PhysicsController_Child::explodeObject() {
-  if (!_CanExplode) return;
+  explodeObjectAt(object().position());
+}
+
+bool PhysicsController_Child::ExplodesWhereStruck() const {
+  if (_bonded) return true;
+  const PhysicsController* controller = _physicsController.get();
+  return level == 0 && controller && controller->Structure();
+}
+
+void PhysicsController_Child::explodeObjectAt(const engine::Vec3& point) {
+  // A piece held in a structure may be blown at again and again: each blast reaches the bonds
+  // around it.
+  if (!_CanExplode && !_bonded) return;
   PhysicsController* controller = _physicsController.get();
-  const engine::Vec3 position = object().position();
+  const engine::Vec3 position = ExplodesWhereStruck() ? point : object().position();
   if (controller) controller->PopExplosionSphere(position);
-  breakObject(true);
+  if (_bonded) {
+    if (StructureBonds* structure = _structure.get()) structure->Explode(position);
+  } else {
+    _hit = {StructureHit::Kind::Explosion, position, engine::Vec3(0.0f), 0.0f};
+    breakObject(true);
+    _hit = {};
+    _CanExplode = false;
+  }
   if (controller && controller->explosionSound) {
     world().service<engine::AudioService>().play_clip_at(controller->explosionSound, position,
                                                          controller->audioVolume);
   }
-  _CanExplode = false;
 }
 
 void PhysicsController_Child::OnContact(const engine::Contact& collision) {
-  if (_breaker || !canBreak || preventBreaking) return;
-  const engine::Object* other = collision.other.get();
-  if (!other) return;
-  if (const PhysicsController* controller = _physicsController.get()) {
-    if (!controller->CanGameObjectDestroyBreakableObject(*other)) return;
+  if (_bonded) {
+    if (StructureBonds* structure = _structure.get()) {
+      if (!preventBreaking) structure->PieceHit(_structurePiece, collision);
+    }
+    return;
   }
+  if (_breaker || !canBreak || preventBreaking) return;
+  engine::Object* other = collision.other.get();
+  if (!other) return;
+  // The whole of a structure that an explosive shot strikes explodes where it was struck, even
+  // when its own contact comes first: broken by the blow, it would be gone before the shot heard
+  // of it.
+  if (ExplodesWhereStruck() && object().compare_tag("Breakable")) {
+    if (auto* shot = other->get_component<projectile_Explosive>()) {
+      shot->Strike(*this, collision.point);
+      return;
+    }
+  }
+  const PhysicsController* controller = _physicsController.get();
+  if (controller && !controller->CanGameObjectDestroyBreakableObject(*other)) return;
   const float force = GetImpactForce(collision);
   const float strength = static_cast<float>(breakStrength);
-  if (force > strength || _PassDownContactForce > strength) {
+  bool breaks = force > strength || _PassDownContactForce > strength;
+  if (!breaks && controller && controller->accumulateDamage) breaks = AddDamage(force) >= strength;
+  if (breaks) {
     _PassDownContactForce = force;
+    const float speed = glm::length(collision.relative_velocity);
+    _hit = {StructureHit::Kind::Contact, collision.point,
+            speed > 1e-4f ? collision.relative_velocity / speed : engine::Vec3(0.0f), force};
     _breaker = true;
     SpawnChild();
   }
 }
 
+float PhysicsController_Child::Damage() const {
+  const PhysicsController* controller = _physicsController.get();
+  const float decay = controller ? controller->damageDecay : 0.0f;
+  const double since = world().time().game_time - _damageTime;
+  return std::max(0.0f, _damage - decay * static_cast<float>(since));
+}
+
+float PhysicsController_Child::AddDamage(float force) {
+  // Decayed when it is next touched, not every frame: a piece that nothing hits costs nothing.
+  _damage = Damage() + force;
+  _damageTime = world().time().game_time;
+  return _damage;
+}
+
 void PhysicsController_Child::OnVolumeEntered(engine::Collider& collider) {
-  if (_breaker || !canBreak || !playerCanBreak || preventBreaking) return;
+  if (_breaker || !canBreak || !playerCanBreak || preventBreaking || _bonded) return;
   if (!collider.object().compare_tag("Player")) return;
   _breaker = true;
   SpawnChild();
@@ -293,6 +348,23 @@ void PhysicsController_Child::PlayBreakingSound() {
   const engine::Sound* clip = controller->breakSounds[world().random().range(0, count)];
   world().service<engine::AudioService>().play_clip_at(clip, object().position(),
                                                        controller->audioVolume);
+}
+
+void PhysicsController_Child::JoinStructure(StructureBonds& structure, int index) {
+  _structure = &structure;
+  _structurePiece = index;
+  _bonded = true;
+  _deleteable = false;
+  passDownBreakage = false;
+  _PassDownContactForce = 0.0f;
+}
+
+void PhysicsController_Child::LeaveStructure(bool passDown, float passDownForce, float lifetime) {
+  _bonded = false;
+  passDownBreakage = passDown;
+  _PassDownContactForce = passDownForce;
+  chunkLifetime = lifetime;
+  SetChunkProperties();
 }
 
 void PhysicsController_Child::RememberGrowthTarget(const engine::Vec3& fullSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "destruction/control/brix_physics.h"
+#include "destruction/control/structure_bonds.h"
 #include "engine/physics/collider.h"
 
 namespace destruction {
@@ -55,6 +56,14 @@ class PhysicsController_Child : public Brix_Physics {
   // The collider's own full size, remembered by the group that shrinks it: growth ends there.
   bool _hasGrowthTarget = false;
   bool _scaleFaultLogged = false;
+  // What the hits too weak to break the piece have added up to (accumulateDamage), as it stood
+  // at _damageTime.
+  float _damage = 0.0f;
+  double _damageTime = 0.0;
+  // The structure the piece stands in or falls with (StructureBonds), and its number there.
+  engine::Handle<StructureBonds> _structure;
+  int _structurePiece = -1;
+  bool _bonded = false;
 
  protected:
   // Where the piece stood and how it moved when it began to break. The hand-over, the effects
@@ -69,6 +78,8 @@ class PhysicsController_Child : public Brix_Physics {
     float mass = 0.0f;
   };
   BreakState _breakState;
+  // The hit that broke the piece, for a structure that breaks where it was hit.
+  StructureHit _hit;
 
   // --- lifecycle ---------------------------------------------------------------------------
  public:
@@ -92,6 +103,9 @@ class PhysicsController_Child : public Brix_Physics {
 
  public:
   void explodeObject();
+  // An explosion set off at `point` on the piece (where a shot struck it). A piece of a
+  // structure, and the whole of one, explode there; any other piece explodes at its centre.
+  void explodeObjectAt(const engine::Vec3& point);
   void ScaleCollider();
   void PlayParticleSystem();
   void PlayBreakingSound();
@@ -99,6 +113,15 @@ class PhysicsController_Child : public Brix_Physics {
   // Called by the group that shrinks this piece's collider, with the size before the shrink.
   void RememberGrowthTarget(const engine::Vec3& fullSize);
   bool HasGrowthTarget() const { return _hasGrowthTarget; }
+
+  // A structure takes the piece in where it stands: its hits go to the bonds, and it waits to be
+  // set free with no removal armed and nothing handed down.
+  void JoinStructure(StructureBonds& structure, int index);
+  // Set free: a loose piece of its level from now on, removed `lifetime` seconds later.
+  void LeaveStructure(bool passDown, float passDownForce, float lifetime);
+  bool Bonded() const { return _bonded; }
+  // What the hits too weak to break the piece add up to now, after their decay.
+  float Damage() const;
 
  protected:
   void CaptureBreakState();
@@ -109,6 +132,10 @@ class PhysicsController_Child : public Brix_Physics {
  private:
   void BreakObjectHelper();
   void FindColliderType();
+  // Adds a contact's force to the damage; the damage afterwards.
+  float AddDamage(float force);
+  // Whether an explosion here takes place at the point that was struck.
+  bool ExplodesWhereStruck() const;
 };
 
 }  // namespace destruction

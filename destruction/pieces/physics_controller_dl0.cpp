@@ -77,6 +77,8 @@ void PhysicsController_DL0::SpawnChild() {
     _breakState.mass = _passDownMass;
     HandOver(*group);
   }
+  // A structure's pieces stand where the whole stood; only what the hit reaches comes loose.
+  if (StructureBonds* structure = controller->Structure()) structure->WholeBroken(_hit);
   if (controller->playDL0BreakSound) PlayBreakingSound();
   if (controller->playDL0ParticleSystem) PlayParticleSystem();
 }

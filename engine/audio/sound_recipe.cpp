@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace engine {
@@ -29,13 +28,6 @@ bool number_of(std::string_view word, float& out) {
   const char* end = word.data() + word.size();
   auto [ptr, ec] = std::from_chars(word.data(), end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
-uint32_t le32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 }  // namespace
@@ -84,60 +76,6 @@ bool parse_sound_recipe(std::string_view text, SoundRecipe& out, std::string& er
   out.to_hz = wanted == 3 ? n[1] : out.from_hz;
   out.seconds = seconds;
   return true;
-}
-
-bool wav_file_seconds(const std::string& path, float& seconds, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be opened";
-    return false;
-  }
-  unsigned char head[12];
-  if (!in.read(reinterpret_cast<char*>(head), 12) ||
-      std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
-      std::string_view(reinterpret_cast<char*>(head) + 8, 4) != "WAVE") {
-    error = "is not a WAV file";
-    return false;
-  }
-  uint32_t byte_rate = 0;
-  for (;;) {
-    unsigned char chunk[8];
-    if (!in.read(reinterpret_cast<char*>(chunk), 8)) {
-      error = "has no data chunk";
-      return false;
-    }
-    const std::string_view id(reinterpret_cast<char*>(chunk), 4);
-    const uint32_t size = le32(chunk + 4);
-    if (id == "fmt ") {
-      unsigned char fmt[16];
-      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) {
-        error = "has a damaged format chunk";
-        return false;
-      }
-      (void)le16(fmt);
-      byte_rate = le32(fmt + 8);
-      in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
-    } else if (id == "data") {
-      if (byte_rate == 0) {
-        error = "has its data before a usable format chunk";
-        return false;
-      }
-      const std::streampos start = in.tellg();
-      in.seekg(0, std::ios::end);
-      if (in.tellg() - start < static_cast<std::streamoff>(size)) {
-        error = "is truncated: its data chunk is shorter than its header says";
-        return false;
-      }
-      seconds = static_cast<float>(size) / static_cast<float>(byte_rate);
-      return true;
-    } else {
-      in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
-    }
-    if (!in) {
-      error = "has no data chunk";
-      return false;
-    }
-  }
 }
 
 }  // namespace engine

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+// The content loader finds the WAV check (wav_file_seconds) here too.
+#include "engine/audio/wav_check.h"
+
 namespace engine {
 
 // A synthesised sound as content writes it: "tone HZ SECONDS", "sweep FROM_HZ TO_HZ SECONDS" or
@@ -18,9 +21,5 @@ struct SoundRecipe {
 
 // False with one line naming the recipe and what was wrong.
 bool parse_sound_recipe(std::string_view text, SoundRecipe& out, std::string& error);
-
-// The length in seconds of a PCM WAV file's data, read from its header alone. False with a
-// reason (not a RIFF/WAVE file, no format or data chunk, a truncated data chunk).
-bool wav_file_seconds(const std::string& path, float& seconds, std::string& error);
 
 }  // namespace engine

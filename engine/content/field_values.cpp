@@ -9,6 +9,7 @@
 #include "engine/content/json_file.h"
 #include "engine/content/messages.h"
 #include "engine/content/object_scope.h"
+#include "engine/core/numbers.h"
 #include "engine/core/world.h"
 
 namespace engine::content {
@@ -348,7 +349,7 @@ bool field_value_from_json(World& world, const FieldInfo& field, const json& j,
 bool float_from_json(const json& j, float& out) {
   if (!j.is_number()) return false;
   const double d = j.get<double>();
-  if (d > FLT_MAX || d < -FLT_MAX) return false;
+  if (!fits_float(d)) return false;
   out = static_cast<float>(d);
   return true;
 }
@@ -361,7 +362,7 @@ bool int32_from_json(const json& j, int& out) {
   }
   if (!j.is_number_integer()) return false;
   const int64_t i = j.get<int64_t>();
-  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+  if (!fits_int32(i)) return false;
   out = static_cast<int>(i);
   return true;
 }

@@ -4,6 +4,19 @@
 
 namespace engine {
 
+void Input::set_key_held(std::string_view key, bool held) {
+  if (held) {
+    add(held_, key);
+    return;
+  }
+  for (size_t i = 0; i < held_.size(); ++i) {
+    if (held_[i] == key) {
+      held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
 const Input::Axis* Input::find_axis(std::string_view name) const {
   for (const auto& a : axes_) {
     if (a.name == name) return &a;

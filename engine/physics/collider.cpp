@@ -66,7 +66,7 @@ bool SphereCollider::shape_matches(const ShapeDesc& built) const {
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
-  t.field("mesh", &MeshCollider::mesh);
+  t.field("mesh", &MeshCollider::mesh).field("convex", &MeshCollider::convex);
 }
 
 void MeshCollider::describe_shape(ShapeDesc& out) const {
@@ -97,6 +97,7 @@ void MeshCollider::describe_shape(ShapeDesc& out) const {
   }
   out.type = ShapeDesc::Type::Mesh;
   out.mesh = mesh;
+  out.hull = convex;
 }
 
 }  // namespace engine

@@ -71,6 +71,9 @@ class SphereCollider : public Collider {
 class MeshCollider : public Collider {
  public:
   const Mesh* mesh = nullptr;
+  // Collides as the hull of its mesh also when it is static or on a kinematic body, instead of
+  // as its triangles: a piece that stands still for a while and then moves keeps one shape.
+  bool convex = false;
 
   static void describe(TypeBuilder<MeshCollider>& t);
   void describe_shape(ShapeDesc& out) const override;

@@ -740,6 +740,7 @@ PhysicsWorld::ShapeChange PhysicsWorld::ensure_shape(ColliderState& s, bool conv
                                                      const Vec3& scale) {
   ShapeDesc d;
   s.collider->describe_shape(d);
+  convex = convex || d.hull;
   if (s.shape && same(d, s.built) && same(scale, s.built_scale) && convex == s.built_convex) {
     return ShapeChange::None;
   }
@@ -992,7 +993,9 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     shape = b.children[0]->shape.get();
     b.children[0]->child_index = 0;
   } else {
-    if (!b.compound) b.compound = std::make_unique<btCompoundShape>();
+    // Without Bullet's tree of the children: a body whose parts change in play (a structure's
+    // falling island) would make and free a node of it for each part it gains or loses.
+    if (!b.compound) b.compound = std::make_unique<btCompoundShape>(false);
     btCompoundShape& compound = *b.compound;
     bool same_shapes = compound.getNumChildShapes() == static_cast<int>(b.children.size());
     for (size_t i = 0; same_shapes && i < b.children.size(); ++i) {

@@ -40,6 +40,9 @@ struct ShapeDesc {
   float height = 0.0f;      // capsule: the whole height along y, caps included
   Vec3 center{0.0f};
   const Mesh* mesh = nullptr;
+  // A mesh that collides as its hull wherever it is, static and kinematic too (MeshCollider's
+  // `convex`): its shape then stays the same when its body comes and goes.
+  bool hull = false;
 };
 
 // The physics of one world (world.service<PhysicsWorld>()): Bullet simulates; this maps rigid

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstring>
 
 #include "engine/core/log.h"
 
@@ -38,6 +39,62 @@ bool Platform::is_openable_url(std::string_view url) {
   return true;
 }
 
+namespace {
+
+// Openers started and not yet seen to end. An opener may run as long as the browser it starts,
+// so the frame thread never waits for one: each new start and the platform's end collect those
+// that have ended.
+std::vector<pid_t>& running_openers() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void collect_ended_openers() {
+  auto& pids = running_openers();
+  for (size_t i = 0; i < pids.size();) {
+    int status = 0;
+    if (waitpid(pids[i], &status, WNOHANG) != 0) {
+      pids[i] = pids.back();
+      pids.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool spawn_process(const std::vector<std::string>& args, std::string& error) {
+  collect_ended_openers();
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    error = "could not start " + args[0] + ": " + std::strerror(rc);
+    return false;
+  }
+  running_openers().push_back(pid);
+  return true;
+}
+
+StartProcess& process_starter() {
+  static StartProcess start = spawn_process;
+  return start;
+}
+
+}  // namespace
+
+Platform::~Platform() {
+  collect_ended_openers();
+}
+
+StartProcess Platform::replace_process_starter(StartProcess start) {
+  StartProcess old = std::move(process_starter());
+  process_starter() = start ? std::move(start) : StartProcess(spawn_process);
+  return old;
+}
+
 bool Platform::open_url(std::string_view url) {
   if (!is_openable_url(url)) {
     log_line("open url: refused \"" + std::string(url) +
@@ -47,17 +104,11 @@ bool Platform::open_url(std::string_view url) {
   opened_urls_.emplace_back(url);
   log_line("open url: " + std::string(url));
   if (!launch_allowed_) return true;
-  std::string arg(url);
-  char opener[] = "xdg-open";
-  char* argv[] = {opener, arg.data(), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    log_line("open url: could not start xdg-open");
+  std::string error;
+  if (!process_starter()({"xdg-open", std::string(url)}, error)) {
+    log_line("open url: " + error);
     return false;
   }
-  // The opener returns quickly; reaping it here keeps no zombie around.
-  int status = 0;
-  waitpid(pid, &status, 0);
   return true;
 }
 

@@ -1,11 +1,13 @@
 #include "engine/store/key_value_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,51 +19,34 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/store_text.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using store_text::is_link_itself;
+using store_text::one_line;
+using store_text::printable;
 
-// Long enough to ride out another process's commit, short enough that a stuck lock does not
-// freeze the game for long.
-constexpr int kBusyTimeoutMs = 500;
+// How long a save waits for another process's lock. On the frame thread a few milliseconds, so
+// that a store held open elsewhere costs a frame nothing noticeable; when the store opens at
+// start and saves at exit, long enough to ride out another process's commit.
+constexpr int kFrameBusyTimeoutMs = 4;
+constexpr int kStartBusyTimeoutMs = 500;
+constexpr int kExitBusyTimeoutMs = 1000;
+
+// After a failed save the next try waits this long, doubling up to the longest wait: a store
+// that cannot be written is not hammered every frame, and one that comes back is used soon.
+constexpr double kFirstBackoffSeconds = 1.0;
+constexpr double kLongestBackoffSeconds = 4.0;
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Files SQLite may keep next to the database. They belong to it, so they move with it.
 constexpr const char* kSidecarSuffixes[] = {"-journal", "-wal", "-shm"};
-
-// Paths and keys are quoted and escaped so that every log entry stays on one line and two keys
-// never print alike.
-std::string printable(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-std::string printable(const fs::path& path) {
-  return printable(std::string_view(path.native()));
-}
-std::string printable(const std::string& text) {
-  return printable(std::string_view(text));
-}
-
-// SQLite's reports (quick_check in particular) can span lines; a log entry must not.
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  return text;
-}
 
 struct StmtDeleter {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -174,9 +159,10 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+KeyValueStore::KeyValueStore(std::filesystem::path file)
+    : file_(std::move(file)), now_(steady_seconds) {
   try {
-    open();
+    open(kStartBusyTimeoutMs);
   } catch (const std::exception& e) {
     log_line("store: cannot open " + printable(file_) + " (" + e.what() + ")");
     close();
@@ -184,10 +170,7 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)
 }
 
 KeyValueStore::~KeyValueStore() {
-  if (!flush()) {
-    log_line("store: changes to " + printable(file_) + " are lost at exit (" +
-             std::to_string(dirty_.size()) + " keys were never saved)");
-  }
+  if (!exit_saved_) save_before_exit();
   close();
 }
 
@@ -206,6 +189,7 @@ void KeyValueStore::set_int(std::string_view key, int value) {
     it->second = value;
   }
   if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+  exit_saved_ = false;
 }
 
 bool KeyValueStore::has_key(std::string_view key) const {
@@ -216,9 +200,60 @@ const std::filesystem::path& KeyValueStore::file() const {
   return file_;
 }
 
-bool KeyValueStore::flush() try {
+KeyValueStore::SaveTogether::SaveTogether(KeyValueStore& store) : store_(store) {
+  ++store_.together_;
+}
+
+KeyValueStore::SaveTogether::~SaveTogether() {
+  // save_before_exit may have closed every scope already.
+  if (store_.together_ > 0) --store_.together_;
+  if (store_.together_ > 0 || !store_.flush_due_) return;
+  store_.flush_due_ = false;
+  store_.flush();
+}
+
+bool KeyValueStore::flush() {
+  if (together_ > 0) {
+    flush_due_ = true;
+    return dirty_.empty();
+  }
   if (dirty_.empty()) return true;
-  if (db_ == nullptr && !open()) return false;
+  if (!refusal_.empty()) return false;  // refused for good; said once when it was refused
+  if (now_() < next_try_) return false;
+  if (save(kFrameBusyTimeoutMs)) return true;
+  note_failure();
+  return false;
+}
+
+bool KeyValueStore::save_before_exit() {
+  together_ = 0;
+  flush_due_ = false;
+  exit_saved_ = true;
+  if (dirty_.empty()) return true;
+  if (refusal_.empty() && save(kExitBusyTimeoutMs)) return true;
+  // Whatever was logged before, this is the line that says what the player loses.
+  log_line("store: changes to " + printable(file_) + " are lost at exit (" +
+           std::to_string(dirty_.size()) + " keys were never saved)");
+  return false;
+}
+
+void KeyValueStore::note_failure() {
+  ++failed_tries_;
+  backoff_ =
+      backoff_ == 0.0 ? kFirstBackoffSeconds : std::min(backoff_ * 2.0, kLongestBackoffSeconds);
+  next_try_ = now_() + backoff_;
+}
+
+void KeyValueStore::report(const std::string& kind, const std::string& line) {
+  if (kind == reported_) return;
+  reported_ = kind;
+  log_line(line);
+}
+
+bool KeyValueStore::save(int busy_timeout_ms) try {
+  ++tries_;
+  if (db_ == nullptr && !open(busy_timeout_ms)) return false;
+  sqlite3_busy_timeout(db_, busy_timeout_ms);
 
   std::string error;
   int rc = run(db_, "BEGIN IMMEDIATE", error);
@@ -241,25 +276,37 @@ bool KeyValueStore::flush() try {
   if (rc != SQLITE_OK) {
     std::string ignored;
     if (sqlite3_get_autocommit(db_) == 0) run(db_, "ROLLBACK", ignored);
-    log_line("store: could not save to " + printable(file_) + " (" + one_line(error) +
-             "); keeping " + std::to_string(dirty_.size()) +
-             " changed keys to retry at the next save");
+    error = one_line(error);
+    report("save: " + error, "store: could not save to " + printable(file_) + " (" + error +
+                                 "); keeping " + std::to_string(dirty_.size()) +
+                                 " changed keys and trying again later");
     // A lock passes by itself; anything else may have left this connection unusable (a file
     // made read-only, a disk error), so the next flush starts from a fresh one.
     if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) close();
     return false;
   }
   dirty_.clear();
+  ++commits_;
+  if (!reported_.empty()) {
+    log_line("store: saved to " + printable(file_) + " again" +
+             (failed_tries_ > 0 ? " after " + std::to_string(failed_tries_) + " failed tries"
+                                : std::string()));
+  }
+  reported_.clear();
+  failed_tries_ = 0;
+  backoff_ = 0.0;
+  next_try_ = 0.0;
   return true;
 } catch (const std::exception& e) {
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  log_line("store: could not save changes to " + printable(file_) + " (" + e.what() + ")");
+  report(std::string("save: ") + e.what(),
+         "store: could not save changes to " + printable(file_) + " (" + e.what() + ")");
   return false;
 }
 
-bool KeyValueStore::open() {
+bool KeyValueStore::open(int busy_timeout_ms) {
   // Whatever is in memory now was never confirmed against the file about to be opened (it may be
   // a fresh one replacing a damaged file), so all of it gets written at the next flush.
   for (const auto& entry : values_) {
@@ -267,13 +314,18 @@ bool KeyValueStore::open() {
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string reason;
-    const OpenResult result = try_open(reason);
+    const OpenResult result = try_open(busy_timeout_ms, reason);
     if (result == OpenResult::kOpened) return true;
     close();
     reason = one_line(std::move(reason));
+    if (result == OpenResult::kRefused) {
+      refusal_ = printable(file_) + " " + reason;
+      log_line("store: refusing " + refusal_ + "; progress is kept in memory only");
+      return false;
+    }
     if (result == OpenResult::kUnavailable || attempt > 0) {
-      log_line("store: cannot open " + printable(file_) + " (" + reason +
-               "); keeping progress in memory and retrying at the next save");
+      report("open: " + reason, "store: cannot open " + printable(file_) + " (" + reason +
+                                    "); keeping progress in memory and trying again later");
       return false;
     }
     if (!move_aside(reason)) return false;
@@ -281,7 +333,7 @@ bool KeyValueStore::open() {
   return false;
 }
 
-KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
+KeyValueStore::OpenResult KeyValueStore::try_open(int busy_timeout_ms, std::string& reason) {
   std::error_code ec;
   if (!file_.parent_path().empty()) {
     fs::create_directories(file_.parent_path(), ec);
@@ -290,7 +342,20 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
       return OpenResult::kUnavailable;
     }
   }
-  const fs::file_status status = fs::status(file_, ec);
+  // A link planted in the file's place (or in a journal's) would send the player's progress, and
+  // SQLite's writes, to wherever it points. It is left as it is, and so is what it points to.
+  if (is_link_itself(file_)) {
+    reason = "because it is a symbolic link; saved progress is not followed out of its folder";
+    return OpenResult::kRefused;
+  }
+  for (const char* suffix : kSidecarSuffixes) {
+    if (is_link_itself(with_suffix(file_, suffix))) {
+      reason = "because " + printable(with_suffix(file_, suffix)) +
+               " is a symbolic link; saved progress is not followed out of its folder";
+      return OpenResult::kRefused;
+    }
+  }
+  const fs::file_status status = fs::symlink_status(file_, ec);
   const bool existed = fs::exists(status);
   if (existed && !fs::is_regular_file(status)) {
     reason = fs::is_directory(status) ? "a folder is in its place" : "it is not a regular file";
@@ -302,13 +367,19 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
   };
 
   int rc =
-      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_open_v2(file_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    // The link appeared between the look above and the open.
+    if (db_ != nullptr && sqlite3_extended_errcode(db_) == SQLITE_CANTOPEN_SYMLINK) {
+      reason = "because it is a symbolic link; saved progress is not followed out of its folder";
+      return OpenResult::kRefused;
+    }
     // Failing to create a file that is not there yet says nothing about damage.
     return existed && means_damage(rc) ? OpenResult::kDamaged : OpenResult::kUnavailable;
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, busy_timeout_ms);
 
   std::string error;
   Rows check;
@@ -386,8 +457,8 @@ KeyValueStore::OpenResult KeyValueStore::try_open(std::string& reason) {
   values_.merge(loaded);
   for (const auto& line : skipped) log_line(line);
   if (sqlite3_db_readonly(db_, "main") == 1) {
-    log_line("store: " + printable(file_) + " is read-only; progress cannot be saved until it is " +
-             "writable");
+    report("read-only", "store: " + printable(file_) +
+                            " is read-only; progress cannot be saved until it is writable");
   }
   return OpenResult::kOpened;
 }
@@ -433,34 +504,6 @@ void KeyValueStore::close() {
   upsert_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
-}
-
-std::filesystem::path default_data_dir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-    fs::path dir(xdg);
-    if (dir.is_absolute()) return dir / "ratgame";
-  }
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
-    home = env;
-  } else {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-      home = found->pw_dir;
-    }
-  }
-  if (home.empty()) {
-    log_line("store: neither XDG_DATA_HOME nor HOME is set; keeping data under the current folder");
-    home = ".";
-  }
-  return fs::path(home) / ".local" / "share" / "ratgame";
-}
-
-std::filesystem::path store_file_in(const std::filesystem::path& data_dir) {
-  return data_dir / "progress.sqlite";
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,12 +13,19 @@ namespace engine {
 // the two halves of a hold, for controls that act while held down. None of them does anything
 // (and each returns false) unless the button is active in the scene (component enabled, object
 // active) and clickable.
+//
+// `keys` (names of engine/input/key_names.h) work the button: a key going down presses it and
+// coming up releases it, so a key held holds it; the click comes as the key goes down, or, on a
+// button that acts while held (on_release bindings), as it comes up, as a finger's would. Only
+// a key pressed while the button shows counts, not one already held when it appeared. The
+// window shows the first key on the control.
 class Button : public Component {
  public:
   bool clickable = true;
   std::vector<Binding> on_click;
   std::vector<Binding> on_press;
   std::vector<Binding> on_release;
+  std::vector<std::string> keys;
 
   static void describe(TypeBuilder<Button>& t);
 
@@ -25,6 +33,9 @@ class Button : public Component {
   bool pressed() const { return pressed_; }
 
  protected:
+  // An unknown key name is a content error, reported once when the button loads.
+  void OnLoad() override;
+  void OnFrame() override;
   // A button that leaves the scene while held lets go without firing on_release: nobody
   // released it.
   void OnDisable() override;
@@ -47,6 +58,8 @@ class Button : public Component {
   void release_op() { release(); }
 
   bool pressed_ = false;
+  int held_key_ = -1;  // the index in `keys` of the key holding it down, or -1
+  bool clicked_at_press_ = false;
 };
 
 }  // namespace engine

@@ -10,8 +10,16 @@
 namespace engine::window {
 namespace {
 
-constexpr int kSegments = 24;  // round the y axis
-constexpr int kRings = 16;     // pole to pole; even, so a capsule splits at the equator
+// How finely round primitives are made: segments round the y axis, and rings pole to pole
+// (even, so a capsule splits at the equator).
+struct Roundness {
+  int segments;
+  int rings;
+};
+constexpr Roundness kFull{24, 16};
+// Half as fine each way, a quarter of the triangles: for a round thing small on the screen,
+// and for shadows, whose texels are coarser than its facets.
+constexpr Roundness kCoarse{12, 8};
 
 using Vertex = GlMeshes::Vertex;
 
@@ -29,13 +37,17 @@ void add_quad_strip_rows(uint32_t first, int rows, int columns, std::vector<uint
 
 // A sphere of radius 0.5 whose upper half is lifted by `half_length` and lower half lowered
 // by it: a sphere for 0, a capsule of height 1 + 2 * half_length otherwise.
-void build_round(float half_length, std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+void build_round(float half_length, Roundness round, std::vector<Vertex>& v,
+                 std::vector<uint32_t>& idx) {
+  const int kSegments = round.segments;
+  const int kRings = round.rings;
   const uint32_t first = static_cast<uint32_t>(v.size());
   int rows = 0;
   auto add_row = [&](int ring, float lift) {
-    const float polar = glm::pi<float>() * static_cast<float>(ring) / kRings;
+    const float polar = glm::pi<float>() * static_cast<float>(ring) / static_cast<float>(kRings);
     for (int s = 0; s <= kSegments; ++s) {
-      const float azimuth = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+      const float azimuth =
+          glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(kSegments);
       const Vec3 n(std::sin(polar) * std::cos(azimuth), std::cos(polar),
                    std::sin(polar) * std::sin(azimuth));
       v.push_back({n * 0.5f + Vec3(0.0f, lift, 0.0f), n});
@@ -66,11 +78,12 @@ void build_box(std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
   }
 }
 
-void build_cylinder(std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+void build_cylinder(Roundness round, std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  const int kSegments = round.segments;
   const uint32_t side = static_cast<uint32_t>(v.size());
   for (float y : {1.0f, -1.0f}) {
     for (int s = 0; s <= kSegments; ++s) {
-      const float a = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+      const float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(kSegments);
       const Vec3 n(std::cos(a), 0.0f, std::sin(a));
       v.push_back({Vec3(n.x * 0.5f, y, n.z * 0.5f), n});
     }
@@ -81,7 +94,7 @@ void build_cylinder(std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
     const uint32_t centre = static_cast<uint32_t>(v.size());
     v.push_back({Vec3(0.0f, y, 0.0f), n});
     for (int s = 0; s <= kSegments; ++s) {
-      const float a = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+      const float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(kSegments);
       v.push_back({Vec3(std::cos(a) * 0.5f, y, std::sin(a) * 0.5f), n});
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
@@ -135,20 +148,26 @@ bool is_closed_primitive(const Mesh& mesh) {
 
 }  // namespace
 
+bool GlMeshes::is_round(const Mesh& mesh) {
+  return mesh.vertices.empty() && (mesh.primitive == "sphere" || mesh.primitive == "capsule" ||
+                                   mesh.primitive == "cylinder");
+}
+
 void GlMeshes::build(const Mesh& mesh, std::vector<Vertex>& vertices,
-                     std::vector<uint32_t>& indices) {
+                     std::vector<uint32_t>& indices, bool coarse) {
   vertices.clear();
   indices.clear();
+  const Roundness round = coarse ? kCoarse : kFull;
   if (!mesh.vertices.empty()) {
     build_triangles(mesh, vertices, indices);
   } else if (mesh.primitive == "box" || mesh.primitive == "cube") {
     build_box(vertices, indices);
   } else if (mesh.primitive == "sphere") {
-    build_round(0.0f, vertices, indices);
+    build_round(0.0f, round, vertices, indices);
   } else if (mesh.primitive == "capsule") {
-    build_round(0.5f, vertices, indices);
+    build_round(0.5f, round, vertices, indices);
   } else if (mesh.primitive == "cylinder") {
-    build_cylinder(vertices, indices);
+    build_cylinder(round, vertices, indices);
   } else if (mesh.primitive == "plane") {
     build_plane(vertices, indices);
   }
@@ -189,6 +208,14 @@ void GlMeshes::add(const Mesh& mesh) {
   r.closed = is_closed_primitive(mesh) && !idx.empty();
   vertices_.insert(vertices_.end(), v.begin(), v.end());
   indices_.insert(indices_.end(), idx.begin(), idx.end());
+  r.coarse = {r.base_vertex, r.first_index, r.index_count};
+  if (is_round(mesh)) {
+    build(mesh, v, idx, true);
+    r.coarse = {static_cast<int32_t>(vertices_.size()), static_cast<uint32_t>(indices_.size()),
+                static_cast<uint32_t>(idx.size())};
+    vertices_.insert(vertices_.end(), v.begin(), v.end());
+    indices_.insert(indices_.end(), idx.begin(), idx.end());
+  }
   ranges_[&mesh] = r;
   // Triangles keep their order in the buffer, so a slot's indices are a run of the mesh's.
   if (mesh.slots.size() > 1 && !mesh.vertices.empty()) {
@@ -198,6 +225,8 @@ void GlMeshes::add(const Mesh& mesh) {
       Range part = r;
       part.first_index = first;
       part.index_count = count;
+      // A content mesh has one fineness: a slot is drawn the same, near or far.
+      part.coarse = {part.base_vertex, first, count};
       parts.push_back(part);
       first += count;
     }
@@ -239,12 +268,14 @@ void GlMeshes::bind() const {
   glBindVertexArray(vao_);
 }
 
-void GlMeshes::draw(const Range& range) {
-  if (range.index_count == 0) return;
+void GlMeshes::draw(const Range& range, bool coarse) {
+  const int32_t base = coarse ? range.coarse.base_vertex : range.base_vertex;
+  const uint32_t first = coarse ? range.coarse.first_index : range.first_index;
+  const uint32_t count = coarse ? range.coarse.index_count : range.index_count;
+  if (count == 0) return;
   glDrawElementsBaseVertex(
-      GL_TRIANGLES, static_cast<GLsizei>(range.index_count), GL_UNSIGNED_INT,
-      reinterpret_cast<void*>(static_cast<uintptr_t>(range.first_index) * sizeof(uint32_t)),
-      range.base_vertex);
+      GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)), base);
 }
 
 }  // namespace engine::window

@@ -25,6 +25,14 @@ class GlMeshes {
     // A closed primitive, every triangle wound so that cross(b - a, c - a) points outward: its
     // back faces can be skipped. Content meshes make no such promise and are drawn two-sided.
     bool closed = false;
+    // The same shape with a quarter of the triangles, for a round primitive (the whole mesh
+    // again for any other): where it is small on the screen, and in the shadow map.
+    struct Part {
+      int32_t base_vertex = 0;
+      uint32_t first_index = 0;
+      uint32_t index_count = 0;
+    };
+    Part coarse;
   };
 
   GlMeshes();
@@ -40,7 +48,7 @@ class GlMeshes {
   const std::vector<Range>* slots(const Mesh& mesh) const;
   // Binds the shared vertex array; draw a range with draw().
   void bind() const;
-  static void draw(const Range& range);
+  static void draw(const Range& range, bool coarse = false);
 
   size_t mesh_count() const { return ranges_.size(); }
   size_t vertex_count() const { return vertices_.size(); }
@@ -52,8 +60,10 @@ class GlMeshes {
   // The triangles a mesh is drawn with (positions with normals, three indices a triangle);
   // public so that tests can check the shapes without a graphics card. Primitives come wound
   // outward (see Range::closed).
-  static void build(const Mesh& mesh, std::vector<Vertex>& vertices,
-                    std::vector<uint32_t>& indices);
+  static void build(const Mesh& mesh, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices,
+                    bool coarse = false);
+  // Spheres, capsules and cylinders, which come in two finenesses.
+  static bool is_round(const Mesh& mesh);
 
  private:
   void add(const Mesh& mesh);

@@ -5,72 +5,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/ads/advertising.h"
-#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/mapicons/map_icon.h"
+#include "engine/input/button_use.h"
 #include "engine/physics/joystick_mover.h"
-#include "engine/render/camera.h"
 #include "engine/touch/touch_controls.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/rect.h"
-#include "engine/ui/text.h"
+#include "engine/window/advert_draw.h"
+#include "engine/window/button_draw.h"
+#include "engine/window/image_draw.h"
+#include "engine/window/interface_font.h"
+#include "engine/window/overlay_draw.h"
+#include "engine/window/text_draw.h"
 
 namespace engine::window {
 namespace {
 
-// The stick of a scene that has no stick object: bottom left, in reference pixels.
-constexpr Vec2 kOwnStickCenter{170.0f, 170.0f};
-constexpr float kOwnStickRadius = 120.0f;
-constexpr float kOwnKnobRadius = 50.0f;
 // How often a scene without a stick object, walker or map is searched again, in frames.
 constexpr uint64_t kSearchInterval = 30;
-
-// The advertisement placeholders, in reference pixels (min x, min y, max x, max y). The banner
-// sits bottom centre, clear of the stick and of controls beside it.
-constexpr float kBanner[4] = {480.0f, 0.0f, 800.0f, 50.0f};
-constexpr float kInterstitialClose[4] = {1170.0f, 630.0f, 1260.0f, 700.0f};
-constexpr float kRewarded[4] = {340.0f, 160.0f, 940.0f, 560.0f};
-constexpr float kRewardedClose[4] = {860.0f, 490.0f, 930.0f, 550.0f};
-
-// Loaded at this size and drawn at any: large enough that scaled text stays crisp.
-constexpr float kFontLoadSize = 48.0f;
-constexpr const char* kFontFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"};
-
-bool inside(const float (&box)[4], Vec2 p) {
-  return p.x >= box[0] && p.x <= box[2] && p.y >= box[1] && p.y <= box[3];
-}
-
-uint32_t color_of(const Vec3& c, float alpha = 1.0f) {
-  auto byte = [](float v) {
-    return static_cast<uint32_t>(
-        std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
-  };
-  return IM_COL32(byte(c.x), byte(c.y), byte(c.z), byte(alpha));
-}
-
-ImVec2 im(Vec2 v) {
-  return ImVec2(v.x, v.y);
-}
-
-// A reference-pixel rectangle as screen corners (top left, bottom right).
-void screen_box(const ScreenSpace& s, Vec2 lo, Vec2 hi, ImVec2& tl, ImVec2& br) {
-  const Vec2 a = s.to_screen(Vec2(lo.x, hi.y));
-  const Vec2 b = s.to_screen(Vec2(hi.x, lo.y));
-  tl = im(a);
-  br = im(b);
-}
 
 bool contains(const std::array<SDL_Keycode, 32>& keys, size_t count, SDL_Keycode key) {
   for (size_t i = 0; i < count; ++i) {
@@ -117,6 +73,7 @@ InterfaceDrawer::Pointer* InterfaceDrawer::find_pointer(bool finger, SDL_FingerI
 
 bool InterfaceDrawer::handle_event(const SDL_Event& event, int width, int height) {
   const ScreenSpace s(width, height);
+  canvas_ = s.canvas();
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -178,6 +135,8 @@ bool InterfaceDrawer::handle_event(const SDL_Event& event, int width, int height
         }
         return true;
       }
+      // The advertisement is modal to keys as it is to taps: only Escape, which closes it.
+      if (interstitial_open_ || rewarded_open_) return true;
       if (!contains(held_keys_, held_key_count_, key) && held_key_count_ < held_keys_.size()) {
         held_keys_[held_key_count_++] = key;
       }
@@ -227,7 +186,7 @@ bool InterfaceDrawer::pointer_down(Pointer& p, Vec2 at, uint8_t mouse_button) {
   };
   auto try_button = [&] {
     layout_.collect(world_);
-    Button* b = layout_.button_at(at);
+    Button* b = layout_.button_at(at, canvas_);
     if (!b) return false;
     p.target = Target::Button;
     // An unusable button covers what is under it but does nothing.
@@ -264,7 +223,7 @@ bool InterfaceDrawer::pointer_up(Pointer& p, Vec2 at) {
         queue(b, Action::Release);
         // A tap counts where it ends: sliding off a button takes the click back.
         const RectPlacement* rect = b->object().get_component<RectPlacement>();
-        if (rect && rect->contains(at)) queue(b, Action::Click);
+        if (rect && rect->contains(at, canvas_)) queue(b, Action::Click);
       }
       p.button = nullptr;
       return true;
@@ -314,8 +273,7 @@ void InterfaceDrawer::queue_named_press(uint8_t mouse_button, SDL_Keycode key) {
 // --- the frame -----------------------------------------------------------------------------
 
 void InterfaceDrawer::begin_frame(int width, int height) {
-  (void)width;
-  (void)height;
+  canvas_ = ScreenSpace(width, height).canvas();
   load_font();
   sync_adverts();
   update_stick_zone();
@@ -326,13 +284,13 @@ void InterfaceDrawer::begin_frame(int width, int height) {
     if (!b) continue;
     switch (actions_[i].action) {
       case Action::Press:
-        b->press();
+        use_button(*b, ButtonUse::Press);
         break;
       case Action::Release:
-        b->release();
+        use_button(*b, ButtonUse::Release);
         break;
       case Action::Click:
-        b->click();
+        use_button(*b, ButtonUse::Click);
         break;
     }
   }
@@ -348,6 +306,7 @@ void InterfaceDrawer::begin_frame(int width, int height) {
     if (name && name[0] != '\0') input.press_key(name);
   }
   pressed_key_count_ = 0;
+  tell_held_keys(input);
 
   // The stick's axes: a drag wins over keys; with neither, the axes are left to whoever else
   // writes them (a script), after one last write that lets go.
@@ -387,6 +346,27 @@ void InterfaceDrawer::begin_frame(int width, int height) {
   }
 }
 
+void InterfaceDrawer::tell_held_keys(Input& input) {
+  // Only changes are told: the game may hold keys of its own (a script).
+  for (size_t i = 0; i < told_held_count_;) {
+    if (contains(held_keys_, held_key_count_, told_held_[i])) {
+      ++i;
+      continue;
+    }
+    input.set_key_held(SDL_GetKeyName(told_held_[i]), false);
+    told_held_[i] = told_held_[--told_held_count_];
+  }
+  for (size_t i = 0; i < held_key_count_; ++i) {
+    const SDL_Keycode key = held_keys_[i];
+    if (contains(told_held_, told_held_count_, key) || told_held_count_ == told_held_.size())
+      continue;
+    const char* name = SDL_GetKeyName(key);
+    if (!name || name[0] == '\0') continue;
+    input.set_key_held(name, true);
+    told_held_[told_held_count_++] = key;
+  }
+}
+
 void InterfaceDrawer::notice_scene_change() {
   if (world_.active_scene_index() == scene_index_ && world_.active_scene_name() == scene_name_) {
     return;
@@ -413,7 +393,7 @@ void InterfaceDrawer::update_stick_zone() {
     if (!stick->active_in_scene() || !rect) return;
     stick_.shown = true;
     stick_.own = false;
-    stick_.center = rect->center();
+    stick_.center = rect->center(canvas_);
     stick_.radius = 0.5f * std::min(std::fabs(rect->size.x), std::fabs(rect->size.y));
     stick_.knob_radius = 0.0f;
     if (const Object* knob = knob_object_.get()) {
@@ -432,11 +412,7 @@ void InterfaceDrawer::update_stick_zone() {
     if (!walker) walker_search_.next_frame = frame + kSearchInterval;
   }
   if (!walker || !walker->is_active_and_enabled()) return;
-  stick_.shown = true;
-  stick_.own = true;
-  stick_.center = kOwnStickCenter;
-  stick_.radius = kOwnStickRadius;
-  stick_.knob_radius = kOwnKnobRadius;
+  stick_ = own_stick_zone();
 }
 
 void InterfaceDrawer::sync_adverts() {
@@ -454,16 +430,17 @@ void InterfaceDrawer::sync_adverts() {
 }
 
 InterfaceDrawer::AdPart InterfaceDrawer::advert_at(Vec2 at) const {
+  const AdvertLayout boxes(canvas_);
   if (interstitial_open_) {
-    return inside(kInterstitialClose, at) ? AdPart::InterstitialClose : AdPart::Interstitial;
+    return boxes.interstitial_close.contains(at) ? AdPart::InterstitialClose : AdPart::Interstitial;
   }
   if (rewarded_open_) {
-    if (inside(kRewardedClose, at)) return AdPart::RewardedClose;
+    if (boxes.rewarded_close.contains(at)) return AdPart::RewardedClose;
     // The panel is modal: nothing under it takes a tap while it shows.
     return AdPart::Rewarded;
   }
   const Advertising* ads = world_.find_service<Advertising>();
-  if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner) && inside(kBanner, at)) {
+  if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner) && boxes.banner.contains(at)) {
     return AdPart::Banner;
   }
   return AdPart::None;
@@ -473,14 +450,7 @@ void InterfaceDrawer::load_font() {
   if (font_tried_ || !ImGui::GetCurrentContext()) return;
   font_tried_ = true;
   ImGuiIO& io = ImGui::GetIO();
-  for (const char* file : kFontFiles) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
-    // The default font first, so that anything else drawn through ImGui keeps its usual look.
-    if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
-    font_ = io.Fonts->AddFontFromFileTTF(file, kFontLoadSize);
-    break;
-  }
+  font_ = add_interface_font(*io.Fonts);
   if (!font_) return;
   // Fonts reach the GPU with the backend's first frame; after that they must be sent again.
   if (io.Fonts->TexID != nullptr && io.BackendRendererUserData != nullptr) {
@@ -499,15 +469,24 @@ void InterfaceDrawer::draw(int width, int height) {
   const ScreenSpace s = display.x > 0.0f && display.y > 0.0f
                             ? ScreenSpace(static_cast<int>(display.x), static_cast<int>(display.y))
                             : ScreenSpace(width, height);
+  canvas_ = s.canvas();
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  ImFont& font = font_ ? *font_ : *ImGui::GetFont();
   sync_adverts();
   update_stick_zone();
   layout_.collect(world_);
   update_map_visibility();
-  for (const InterfaceElement& e : layout_.elements()) draw_element(dl, s, e);
-  if (stick_.shown && stick_.own) draw_own_stick(dl, s);
-  draw_adverts(dl, s);
-  draw_overlay_boxes(dl);
+  // The canvases' elements in their order, then what no canvas holds on top of them: our own
+  // stick, the advertisements (which cover the game while open) and the overlay's boxes.
+  for (const InterfaceElement& e : layout_.elements()) draw_element(dl, s, font, e);
+  if (stick_.shown && stick_.own) {
+    draw_own_stick(dl, s, stick_, shown_deflection(world_.input()));
+  }
+  draw_adverts(dl, s, font, world_.find_service<Advertising>(),
+               {interstitial_open_, rewarded_open_});
+  if (const Overlay* overlay = world_.find_service<Overlay>()) {
+    draw_overlay_boxes(dl, font, *overlay);
+  }
 }
 
 void InterfaceDrawer::update_map_visibility() {
@@ -519,178 +498,31 @@ void InterfaceDrawer::update_map_visibility() {
     map_object_ = Handle<Object>(map);
     if (!map) map_search_.next_frame = frame + kSearchInterval;
   }
-  const bool shown = map && map->active_in_scene();
-  // Fitted when the map opens: the scene's layout does not change while it shows.
-  if (shown && !map_was_shown_) map_.fit(world_);
-  map_was_shown_ = shown;
+  map_.update(world_, map && map->active_in_scene());
 }
 
-Vec2 InterfaceDrawer::shown_deflection() const {
-  // The knob shows the axes as the game reads them, so that a script steering is seen too.
-  const Input& input = world_.input();
-  Vec2 d(input.axis("Horizontal"), input.axis("Vertical"));
-  const float len = glm::length(d);
-  return len > 1.0f ? d / len : d;
-}
-
-void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s,
+// One element draws back to front: its picture or a plain button face, the map, its text, and
+// the key tab of its button on top.
+void InterfaceDrawer::draw_element(ImDrawList& dl, const ScreenSpace& s, ImFont& font,
                                    const InterfaceElement& e) {
   const RectPlacement& rect = *e.rect;
-  Vec2 lo = rect.min_corner();
-  Vec2 hi = rect.max_corner();
+  Vec2 lo = rect.min_corner(s.canvas());
+  Vec2 hi = rect.max_corner(s.canvas());
   if (e.object == knob_object_.get() && stick_.shown && !stick_.own) {
     // The knob follows the stick, within the stick's ring.
-    const Vec2 move = shown_deflection() * std::max(stick_.radius - stick_.knob_radius, 0.0f);
+    const Vec2 move = knob_offset(stick_, shown_deflection(world_.input()));
     lo += move;
     hi += move;
   }
-  // A button that cannot be used shows dimmed, one held down a little darker.
-  float shade = 1.0f;
-  if (e.button && !e.button->clickable) shade = 0.45f;
-  if (e.button && e.button->clickable && e.button->pressed()) shade = 0.75f;
-
+  const float shade = button_shade(e.button);
   if (e.image) {
-    const float fill = e.image->fill();
-    Vec2 fill_hi = hi;
-    if (e.image->fill_horizontal) {
-      fill_hi.x = lo.x + (hi.x - lo.x) * fill;
-    } else {
-      fill_hi.y = lo.y + (hi.y - lo.y) * fill;
-    }
-    if (fill > 0.0f) {
-      ImVec2 tl, br;
-      screen_box(s, lo, fill_hi, tl, br);
-      dl.AddRectFilled(tl, br, color_of(e.image->color * shade));
-    }
+    draw_image(dl, s, lo, hi, *e.image, shade);
   } else if (e.button) {
-    // A button with no picture of its own still has to be seen to be pressed.
-    ImVec2 tl, br;
-    screen_box(s, lo, hi, tl, br);
-    dl.AddRectFilled(tl, br, color_of(Vec3(0.3f, 0.3f, 0.35f) * shade, 0.85f), 8.0f * s.scale());
-    dl.AddRect(tl, br, color_of(Vec3(0.9f) * shade), 8.0f * s.scale(), 0, 2.0f);
+    draw_button_face(dl, s, lo, hi, shade);
   }
-  if (e.object == map_object_.get() && map_was_shown_) draw_map(dl, s, e);
-  if (e.text && !e.text->text.empty()) {
-    draw_text(dl, s, lo, hi, e.text->text.c_str(),
-              static_cast<float>(e.text->font_size) * s.scale(), color_of(e.text->color * shade),
-              static_cast<int>(e.text->alignment));
-  }
-}
-
-void InterfaceDrawer::draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, Vec2 hi,
-                                const char* text, float size, uint32_t color, int alignment) {
-  if (!(size > 0.5f)) return;
-  ImFont* font = font_ ? font_ : ImGui::GetFont();
-  ImVec2 tl, br;
-  screen_box(s, lo, hi, tl, br);
-  // Lines one under the other, the block centred on the rectangle's height.
-  int lines = 1;
-  for (const char* c = text; *c; ++c) lines += *c == '\n';
-  float y = 0.5f * (tl.y + br.y) - 0.5f * size * static_cast<float>(lines);
-  const char* line = text;
-  while (true) {
-    const char* end = std::strchr(line, '\n');
-    if (!end) end = line + std::strlen(line);
-    const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line, end).x;
-    float x = tl.x;
-    if (alignment == static_cast<int>(TextAlignment::Center)) x = 0.5f * (tl.x + br.x - w);
-    if (alignment == static_cast<int>(TextAlignment::Right)) x = br.x - w;
-    dl.AddText(font, size, ImVec2(x, y), color, line, end);
-    if (*end == '\0') break;
-    line = end + 1;
-    y += size;
-  }
-}
-
-void InterfaceDrawer::draw_map(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e) {
-  if (!map_.fitted()) return;
-  const Vec2 lo = e.rect->min_corner();
-  const Vec2 size = e.rect->max_corner() - lo;
-  auto at = [&](const Vec3& world_position) {
-    const Vec2 m = map_.to_map(world_position);
-    return im(s.to_screen(lo + m * size));
-  };
-  shown_map_icons(world_, map_icons_);
-  for (const MapIcon* icon : map_icons_) {
-    const float r = 0.5f * std::max(icon->size, 1.0f) * s.scale();
-    dl.AddCircleFilled(at(icon->object().position()), r, color_of(icon->color), 16);
-  }
-  // Where the player looks from, and which way: the live camera as a small arrow.
-  Camera* camera = world_.find_single<Camera>();
-  if (camera && !camera->enabled()) camera = nullptr;
-  if (camera) {
-    const Vec3 pos = camera->object().position();
-    Vec3 f = camera->object().forward();
-    f.y = 0.0f;
-    if (glm::length(f) < 1e-4f) f = kForward;
-    f = glm::normalize(f);
-    const ImVec2 c = at(pos);
-    const float r = 7.0f * s.scale();
-    // Map up is world +z, and screen y runs down.
-    const ImVec2 tip(c.x + f.x * r * 1.6f, c.y - f.z * r * 1.6f);
-    const ImVec2 left(c.x - f.z * r, c.y - f.x * r);
-    const ImVec2 right(c.x + f.z * r, c.y + f.x * r);
-    dl.AddTriangleFilled(tip, left, right, IM_COL32(255, 255, 255, 230));
-  }
-}
-
-void InterfaceDrawer::draw_own_stick(ImDrawList& dl, const ScreenSpace& s) {
-  const ImVec2 c = im(s.to_screen(stick_.center));
-  const float r = stick_.radius * s.scale();
-  dl.AddCircleFilled(c, r, IM_COL32(40, 40, 48, 150), 48);
-  dl.AddCircle(c, r, IM_COL32(220, 220, 230, 200), 48, 3.0f);
-  const float travel = (stick_.radius - stick_.knob_radius) * s.scale();
-  const Vec2 d = shown_deflection();
-  const ImVec2 k(c.x + d.x * travel, c.y - d.y * travel);
-  dl.AddCircleFilled(k, stick_.knob_radius * s.scale(), IM_COL32(205, 205, 215, 230), 32);
-}
-
-void InterfaceDrawer::draw_adverts(ImDrawList& dl, const ScreenSpace& s) {
-  auto box = [&](const float(&b)[4], uint32_t fill, uint32_t border) {
-    ImVec2 tl, br;
-    screen_box(s, Vec2(b[0], b[1]), Vec2(b[2], b[3]), tl, br);
-    dl.AddRectFilled(tl, br, fill);
-    if (border) dl.AddRect(tl, br, border, 0.0f, 0, 2.0f);
-  };
-  auto label = [&](const float(&b)[4], const char* text, float size) {
-    draw_text(dl, s, Vec2(b[0], b[1]), Vec2(b[2], b[3]), text, size * s.scale(),
-              IM_COL32(255, 255, 255, 255), static_cast<int>(TextAlignment::Center));
-  };
-  const Advertising* ads = world_.find_service<Advertising>();
-  if (ads && ads->banner_visible() && ads->loaded(AdKind::Banner)) {
-    box(kBanner, IM_COL32(30, 90, 160, 255), IM_COL32(230, 230, 240, 255));
-    label(kBanner, "Advertisement", 22.0f);
-  }
-  if (rewarded_open_ && !interstitial_open_) {
-    box(kRewarded, IM_COL32(70, 40, 110, 245), IM_COL32(240, 220, 255, 255));
-    label(kRewarded, "Rewarded video\n(placeholder)", 34.0f);
-    box(kRewardedClose, IM_COL32(200, 60, 60, 255), 0);
-    label(kRewardedClose, "X", 36.0f);
-  }
-  if (interstitial_open_) {
-    const float full[4] = {0.0f, 0.0f, kCanvasReferenceWidth, kCanvasReferenceHeight};
-    box(full, IM_COL32(20, 110, 70, 250), 0);
-    label(full, "Advertisement\n(placeholder)", 56.0f);
-    box(kInterstitialClose, IM_COL32(200, 60, 60, 255), 0);
-    label(kInterstitialClose, "X", 40.0f);
-  }
-}
-
-void InterfaceDrawer::draw_overlay_boxes(ImDrawList& dl) {
-  const Overlay* overlay = world_.find_service<Overlay>();
-  if (!overlay) return;
-  ImFont* font = font_ ? font_ : ImGui::GetFont();
-  for (size_t i = 0; i < overlay->box_count(); ++i) {
-    const OverlayBox& b = overlay->boxes()[i];
-    const ImVec2 tl(static_cast<float>(b.x), static_cast<float>(b.y));
-    const ImVec2 br(static_cast<float>(b.x + b.width), static_cast<float>(b.y + b.height));
-    dl.AddRectFilled(tl, br, IM_COL32(0, 0, 0, 170));
-    dl.AddRect(tl, br, IM_COL32(255, 255, 255, 200));
-    const float size = std::max(8.0f, 0.8f * static_cast<float>(b.height));
-    const char* text = b.text.c_str();
-    dl.AddText(font, size, ImVec2(tl.x + 4.0f, tl.y + 0.5f * (br.y - tl.y - size)),
-               IM_COL32(255, 255, 255, 255), text, text + b.text.size());
-  }
+  if (e.object == map_object_.get() && map_.shown()) map_.draw(dl, s, world_, rect);
+  if (e.text) draw_text_component(dl, s, font, lo, hi, *e.text, shade);
+  if (e.button) draw_button_key(dl, s, font, lo, hi, *e.button, shade);
 }
 
 }  // namespace engine::window

@@ -9,26 +9,35 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/canvas.h"
 #include "engine/window/interface_bindings.h"
 #include "engine/window/interface_layout.h"
+#include "engine/window/map_draw.h"
+#include "engine/window/stick_draw.h"
 
 struct ImFont;
 struct ImDrawList;
 
 namespace engine {
 class Button;
+class Input;
 class JoystickMover;
-class MapIcon;
 class Object;
 class World;
 }  // namespace engine
 
 namespace engine::window {
 
-// The interface on screen: draws the active canvases through Dear ImGui, and turns the mouse,
-// touch and keyboard into what the game reads (button presses, the stick's axes, named buttons
-// and keys). Sources that write input themselves (a script) keep their values: the drawer
+// The interface on screen: turns the mouse, touch and keyboard into what the game reads (button
+// presses, the stick's axes, named buttons and keys), and draws the active canvases through
+// Dear ImGui. Sources that write input themselves (a script) keep their values: the drawer
 // writes an axis only while the player steers, and once more to let go.
+//
+// The drawing here is the walk over the canvases' elements and the order things are drawn in;
+// each kind of control is drawn in its own file pair: texts (text_draw.h), images
+// (image_draw.h), buttons and their key tabs (button_draw.h, key_badge.h), the stick
+// (stick_draw.h), the map and its icons (map_draw.h), the advertisement placeholders
+// (advert_draw.h) and the overlay's boxes (overlay_draw.h).
 class InterfaceDrawer {
  public:
   // Reads the bindings from the world's content folder (kInterfaceFile); a broken file is
@@ -81,14 +90,6 @@ class InterfaceDrawer {
     Handle<Button> button;
     Action action = Action::Click;
   };
-  // Where the stick is this frame, in reference pixels.
-  struct StickZone {
-    bool shown = false;
-    bool own = false;  // drawn by us: the scene has no stick object of its own
-    Vec2 center{0.0f};
-    float radius = 1.0f;
-    float knob_radius = 1.0f;
-  };
 
   // Pointer events, in reference pixels.
   bool pointer_down(Pointer& p, Vec2 at, uint8_t mouse_button);
@@ -104,21 +105,13 @@ class InterfaceDrawer {
   AdPart advert_at(Vec2 at) const;
   void update_map_visibility();
   void load_font();
-  Vec2 shown_deflection() const;
 
-  void draw_element(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e);
-  void draw_text(ImDrawList& dl, const ScreenSpace& s, Vec2 lo, Vec2 hi, const char* text,
-                 float size, uint32_t color, int alignment);
-  void draw_map(ImDrawList& dl, const ScreenSpace& s, const InterfaceElement& e);
-  void draw_own_stick(ImDrawList& dl, const ScreenSpace& s);
-  void draw_adverts(ImDrawList& dl, const ScreenSpace& s);
-  void draw_overlay_boxes(ImDrawList& dl);
+  void draw_element(ImDrawList& dl, const ScreenSpace& s, ImFont& font, const InterfaceElement& e);
 
   World& world_;
   InterfaceBindings bindings_;
   InterfaceLayout layout_;
-  MapProjection map_;
-  std::vector<MapIcon*> map_icons_;  // kept: the map is drawn every frame
+  MapDrawer map_;
   ImFont* font_ = nullptr;
   bool font_tried_ = false;
 
@@ -130,7 +123,13 @@ class InterfaceDrawer {
   size_t pressed_key_count_ = 0;
   std::array<SDL_Keycode, kMaxQueued> held_keys_{};
   size_t held_key_count_ = 0;
+  // The held keys the game's input has been told of.
+  std::array<SDL_Keycode, kMaxQueued> told_held_{};
+  size_t told_held_count_ = 0;
+  void tell_held_keys(Input& input);
 
+  // The canvas's size on the screen events and drawing last came for, in reference pixels.
+  Vec2 canvas_{kCanvasReferenceWidth, kCanvasReferenceHeight};
   StickZone stick_;
   Handle<Object> stick_object_;
   Handle<Object> knob_object_;
@@ -152,7 +151,6 @@ class InterfaceDrawer {
   Pointer* stick_pointer_ = nullptr;
   Vec2 deflection_{0.0f};
   bool axes_written_ = false;
-  bool map_was_shown_ = false;
 
   uint64_t interstitials_seen_ = 0;
   uint64_t rewarded_seen_ = 0;

@@ -18,8 +18,19 @@ namespace engine::window {
 ScreenSpace::ScreenSpace(int width, int height)
     : width_(static_cast<float>(std::max(width, 1))),
       height_(static_cast<float>(std::max(height, 1))),
-      sx_(width_ / kCanvasReferenceWidth),
-      sy_(height_ / kCanvasReferenceHeight) {}
+      scale_(std::min(width_ / kCanvasReferenceWidth, height_ / kCanvasReferenceHeight)),
+      canvas_(width_ / scale_, height_ / scale_) {}
+
+AdvertLayout::AdvertLayout(Vec2 canvas) {
+  const float mid = 0.5f * canvas.x;
+  banner = {{mid - 160.0f, 0.0f}, {mid + 160.0f, 50.0f}};
+  interstitial = {{0.0f, 0.0f}, canvas};
+  interstitial_close = {{canvas.x - 110.0f, canvas.y - 90.0f},
+                        {canvas.x - 20.0f, canvas.y - 20.0f}};
+  const Vec2 centre = 0.5f * canvas;
+  rewarded = {centre - Vec2(300.0f, 200.0f), centre + Vec2(300.0f, 200.0f)};
+  rewarded_close = {centre + Vec2(220.0f, 130.0f), centre + Vec2(290.0f, 190.0f)};
+}
 
 namespace {
 
@@ -63,10 +74,10 @@ void InterfaceLayout::add_tree(Object& object, const Object& canvas_root) {
   for (Object* child : object.children()) add_tree(*child, canvas_root);
 }
 
-Button* InterfaceLayout::button_at(Vec2 reference) const {
+Button* InterfaceLayout::button_at(Vec2 reference, Vec2 canvas) const {
   for (size_t i = elements_.size(); i-- > 0;) {
     const InterfaceElement& e = elements_[i];
-    if (e.button && e.rect->contains(reference)) return e.button;
+    if (e.button && e.rect->contains(reference, canvas)) return e.button;
   }
   return nullptr;
 }

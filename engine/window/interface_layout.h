@@ -18,28 +18,50 @@ class World;
 namespace engine::window {
 
 // Reference pixels of a canvas (origin bottom left, y up; see engine/ui/canvas.h) against the
-// pixels of the screen (origin top left, y down). The canvas is stretched over the whole screen,
-// so that an anchor at a screen edge stays on that edge at every size.
+// pixels of the screen (origin top left, y down). The reference canvas is scaled evenly until it
+// fits the screen, and grows along the screen's longer side to cover the rest: `canvas` is the
+// canvas's size on this screen, at least the reference size, so an anchor at a screen edge stays
+// on that edge and nothing is squeezed at any size or shape of window.
 class ScreenSpace {
  public:
   ScreenSpace(int width, int height);
   float width() const { return width_; }
   float height() const { return height_; }
-  // Screen pixels per reference pixel, across and up; text and round things use `scale`.
-  float scale_x() const { return sx_; }
-  float scale_y() const { return sy_; }
-  float scale() const { return sy_; }
+  // Screen pixels per reference pixel, the same across and up.
+  float scale() const { return scale_; }
+  Vec2 canvas() const { return canvas_; }
 
-  Vec2 to_screen(Vec2 reference) const { return {reference.x * sx_, height_ - reference.y * sy_}; }
+  Vec2 to_screen(Vec2 reference) const {
+    return {reference.x * scale_, height_ - reference.y * scale_};
+  }
   Vec2 to_reference(float screen_x, float screen_y) const {
-    return {screen_x / sx_, (height_ - screen_y) / sy_};
+    return {screen_x / scale_, (height_ - screen_y) / scale_};
   }
 
  private:
   float width_;
   float height_;
-  float sx_;
-  float sy_;
+  float scale_;
+  Vec2 canvas_;
+};
+
+// A rectangle in reference pixels.
+struct ReferenceBox {
+  Vec2 lo{0.0f};
+  Vec2 hi{0.0f};
+  bool contains(Vec2 p) const { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
+};
+
+// Where the advertisement placeholders go on a canvas of a given size: the banner at the bottom
+// in the middle, clear of the stick and the controls at the corners; the full-screen one over
+// everything with its close control top right; the rewarded panel in the middle.
+struct AdvertLayout {
+  explicit AdvertLayout(Vec2 canvas);
+  ReferenceBox banner;
+  ReferenceBox interstitial;
+  ReferenceBox interstitial_close;
+  ReferenceBox rewarded;
+  ReferenceBox rewarded_close;
 };
 
 // One placed thing of an active canvas, in drawing order. The pointers hold only until the scene
@@ -61,9 +83,9 @@ class InterfaceLayout {
   void collect(World& world);
   const std::vector<InterfaceElement>& elements() const { return elements_; }
 
-  // The top-most enabled button whose rectangle holds the point (reference pixels), clickable or
-  // not: a button that cannot be used still covers what is under it.
-  Button* button_at(Vec2 reference) const;
+  // The top-most enabled button whose rectangle holds the point (reference pixels of a canvas
+  // of `canvas`), clickable or not: a button that cannot be used still covers what is under it.
+  Button* button_at(Vec2 reference, Vec2 canvas) const;
 
  private:
   void add_tree(Object& object, const Object& canvas_root);

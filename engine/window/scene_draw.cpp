@@ -18,12 +18,17 @@ namespace {
 
 // A renderer without a material shows up loudly, so that a content slip is seen at once.
 constexpr Vec4 kMissingMaterial{1.0f, 0.0f, 1.0f, 1.0f};
-// Shadows cover this much of the view, from the camera outward; beyond it things are unshadowed
-// (the levels are rooms, so this reaches every wall the camera sees).
+// In a scene too large for one shadow map, shadows cover this much of the view from the camera
+// outward (the levels are rooms: it reaches every wall the camera sees).
 constexpr float kShadowReach = 12.0f;
-// Casters behind the shadowed region (toward the sun) still throw shadows into it.
-constexpr float kShadowDepthMargin = 25.0f;
+// A round primitive whose bounding sphere is less than this many pixels across its radius on
+// the screen is drawn with its coarse facets.
+constexpr float kCoarseBelowPixels = 40.0f;
 
+// Sunlight, sky light and the fade into the sky are worked out at the corners and blended across
+// each triangle: the shapes are boxes, planes and finely rounded primitives, whose faces light
+// the same either way, and the software renderer then shades each pixel with one shadow look-up
+// and one multiply-add.
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -31,54 +36,49 @@ uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
-out vec3 v_world;
-out vec3 v_normal;
-out vec4 v_light;
+uniform vec4 u_color;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec2 u_far_fade;  // distance where fading into the sky starts, and the far clip
+uniform vec3 u_sky;
+out vec3 v_light;   // where in the shadow map, and the depth to compare, bias taken off
+out vec3 v_shade;   // the colour in sky light alone, faded into the sky with distance
+out vec3 v_sun;     // what the sun adds where it is not shadowed, faded alike
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
-  v_world = world.xyz;
-  v_normal = u_normal_matrix * a_normal;
-  v_light = u_light_matrix * world;
+  vec3 to_eye = u_eye - world.xyz;
+  vec3 n = normalize(u_normal_matrix * a_normal);
+  // Content meshes are not all wound the same way, and thin props are seen from both sides:
+  // light the side that faces the viewer.
+  if (dot(n, to_eye) < 0.0) n = -n;
+  float diffuse = max(dot(n, u_to_sun), 0.0);
+  vec3 ambient = u_color.rgb * mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.55, 0.62), 0.5 + 0.5 * n.y);
+  float fade = smoothstep(u_far_fade.x, u_far_fade.y, length(to_eye));
+  v_shade = mix(ambient, u_sky, fade);
+  v_sun = u_color.rgb * vec3(1.0, 0.97, 0.9) * (0.62 * diffuse * (1.0 - fade));
+  // The light's projection is orthographic: no division by w. Steeper surfaces need more bias
+  // to keep from shadowing themselves.
+  v_light = (u_light_matrix * world).xyz * 0.5 + 0.5;
+  v_light.z -= 0.0015 + 0.004 * (1.0 - diffuse);
   gl_Position = u_view_projection * world;
 }
 )";
 
 const char* const kLitFragment = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec4 v_light;
+in vec3 v_light;
+in vec3 v_shade;
+in vec3 v_sun;
 uniform vec4 u_color;
-uniform vec3 u_eye;
-uniform vec3 u_to_sun;
 uniform int u_shadows;
 uniform sampler2DShadow u_shadow_map;
-uniform vec2 u_far_fade;  // distance where fading into the sky starts, and the far clip
-uniform vec3 u_sky;
 out vec4 frag_color;
 
-float sunlight(vec3 n) {
-  if (u_shadows == 0) return 1.0;
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Steeper surfaces need more bias to keep from shadowing themselves.
-  float bias = 0.0015 + 0.004 * (1.0 - max(dot(n, u_to_sun), 0.0));
-  // One look-up: the map's linear filter already blends the four nearest comparisons, which
-  // softens the edge for a quarter of the cost of sampling round the point.
-  return texture(u_shadow_map, vec3(p.xy, p.z - bias));
-}
-
 void main() {
-  vec3 n = normalize(v_normal);
-  vec3 to_eye = u_eye - v_world;
-  // Content meshes are not all wound the same way, and thin props are seen from both sides:
-  // light the side that faces the viewer.
-  if (dot(n, to_eye) < 0.0) n = -n;
-  float diffuse = max(dot(n, u_to_sun), 0.0);
-  float lit = diffuse > 0.0 ? sunlight(n) : 1.0;
-  vec3 ambient = mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.55, 0.62), 0.5 + 0.5 * n.y);
-  vec3 c = u_color.rgb * (ambient + vec3(1.0, 0.97, 0.9) * 0.62 * diffuse * lit);
-  float fade = smoothstep(u_far_fade.x, u_far_fade.y, length(to_eye));
-  frag_color = vec4(mix(c, u_sky, fade), u_color.a);
+  // One look-up: the map's linear filter already blends the four nearest comparisons, which
+  // softens the edge for a quarter of the cost of sampling round the point. Past the map's
+  // edges its border reads as lit.
+  float lit = u_shadows != 0 ? texture(u_shadow_map, v_light) : 1.0;
+  frag_color = vec4(v_shade + v_sun * lit, u_color.a);
 }
 )";
 
@@ -179,37 +179,11 @@ SceneDrawer::SceneDrawer(World& world) : world_(world) {
   solid_.reserve(2048);
   blended_.reserve(256);
   casters_.reserve(2048);
-  shadow_casters_.reserve(2048);
 }
 
 SceneDrawer::~SceneDrawer() {
-  if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
-  if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   glDeleteProgram(depth_.id);
   glDeleteProgram(lit_.id);
-}
-
-void SceneDrawer::ensure_shadow_map(int size) {
-  if (shadow_size_ == size) return;
-  shadow_valid_ = false;
-  if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
-  if (!shadow_texture_) glGenTextures(1, &shadow_texture_);
-  glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-  // Sixteen bits resolve under a millimetre over the light's depth range, far finer than the
-  // bias, and halve what the software renderer clears, tests and reads for every texel.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_SHORT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  shadow_size_ = size;
 }
 
 void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
@@ -220,6 +194,7 @@ void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
     if (!r->is_drawn()) continue;
     ++stats_.renderers;
     Item item;
+    item.renderer = r;
     item.model = r->object().world_matrix();
     item.whole = &meshes_.find(*r->mesh);
     item.centre = Vec3(item.model[3]);
@@ -243,56 +218,6 @@ void SceneDrawer::collect(const Vec3& eye, const Vec3& forward) {
       items_.push_back(item);
     }
   }
-}
-
-void SceneDrawer::draw_shadow_map(const Mat4& light_matrix) {
-  Vec4 planes[6];
-  frustum_planes(light_matrix, planes);
-  // The map only changes with the sun's region or with a caster inside it: when neither moved
-  // since the last frame, the one on the card still holds (a paused game, a still camera).
-  casters_.clear();
-  for (const Item& item : items_) {
-    if (item.casts && sphere_inside(planes, item.centre, item.radius)) {
-      casters_.push_back({item.model, item.whole});
-    }
-  }
-  stats_.shadow_casters = static_cast<int>(casters_.size());
-  if (shadow_valid_ && light_matrix == shadow_matrix_ && casters_ == shadow_casters_) return;
-  shadow_matrix_ = light_matrix;
-  shadow_casters_.swap(casters_);
-  shadow_valid_ = true;
-  stats_.shadow_map_drawn = true;
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-  glViewport(0, 0, shadow_size_, shadow_size_);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(depth_.id);
-  glUniformMatrix4fv(depth_.view_projection, 1, GL_FALSE, glm::value_ptr(light_matrix));
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.5f, 4.0f);
-  // A closed shape's faces turned from the sun lie behind its sunlit ones and never decide the
-  // map, yet the software renderer pays a depth test for each of their texels: skip them. The
-  // light's matrices keep the usual right-handed axes, so outward faces show counter-clockwise.
-  bool culling = false;
-  GLenum front = GL_CCW;
-  glFrontFace(front);
-  for (const Caster& caster : shadow_casters_) {
-    const bool cull = caster.range->closed;
-    if (cull != culling) {
-      cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-      culling = cull;
-    }
-    const bool mirrored = glm::determinant(glm::mat3(caster.model)) < 0.0f;
-    const GLenum want = mirrored ? GL_CW : GL_CCW;
-    if (cull && want != front) {
-      glFrontFace(want);
-      front = want;
-    }
-    glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(caster.model));
-    GlMeshes::draw(*caster.range);
-  }
-  glDisable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
-  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void SceneDrawer::draw(int width, int height) {
@@ -339,24 +264,23 @@ void SceneDrawer::draw(int width, int height) {
   const Vec3 to_sun = glm::normalize(kToSun);
   Mat4 light_matrix(1.0f);
   if (graphics.shadows) {
-    // Quality decides the map's detail; the software renderer pays for every texel.
-    ensure_shadow_map(graphics.quality_level >= 3 ? 2048 : 1024);
-    const float reach = std::min(far_clip, kShadowReach);
+    casters_.clear();
+    for (const Item& item : items_) {
+      if (item.casts) {
+        casters_.push_back({item.renderer, item.model, item.whole, item.centre, item.radius});
+      }
+    }
     const float tan_y = std::tan(fov * 0.5f);
-    const float tan_x = tan_y * aspect;
-    const float radius = reach * std::sqrt(0.25f + tan_x * tan_x + tan_y * tan_y) + 1.0f;
-    Vec3 centre = eye + forward * (reach * 0.5f);
-    const Vec3 up = std::abs(to_sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 light_view = glm::lookAt(Vec3(0.0f), -to_sun, up);
-    // Move the region in whole texels so that shadow edges stand still while the camera moves.
-    const float texel = 2.0f * radius / static_cast<float>(shadow_size_);
-    Vec3 c = Vec3(light_view * Vec4(centre, 1.0f));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    const Mat4 light_projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                             -c.z - radius - kShadowDepthMargin, -c.z + radius);
-    light_matrix = light_projection * light_view;
-    draw_shadow_map(light_matrix);
+    const ShadowMap::View view{eye, forward, std::min(far_clip, kShadowReach), tan_y * aspect,
+                               tan_y};
+    // Quality decides the map's detail; the software renderer pays for every texel.
+    light_matrix = shadow_map_.update(casters_, graphics.quality_level >= 3 ? 2048 : 1024, to_sun,
+                                      view, depth_.id, depth_.model, depth_.view_projection);
+    const ShadowMap::Stats& shadow = shadow_map_.stats();
+    stats_.shadow_casters = shadow.casters;
+    stats_.shadow_map_drawn = shadow.drawn;
+    stats_.shadow_map_drawn_whole = shadow.drawn_whole;
+    stats_.shadow_moving = shadow.moving;
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -373,7 +297,7 @@ void SceneDrawer::draw(int width, int height) {
   glUniform2f(lit_.far_fade, far_clip * 0.8f, far_clip);
   glUniform3f(lit_.sky, kSkyColor.r, kSkyColor.g, kSkyColor.b);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, graphics.shadows ? shadow_texture_ : 0);
+  glBindTexture(GL_TEXTURE_2D, graphics.shadows ? shadow_map_.texture() : 0);
   glUniform1i(lit_.shadow_map, 0);
 
   Vec4 planes[6];
@@ -384,6 +308,8 @@ void SceneDrawer::draw(int width, int height) {
   bool culling = false;
   GLenum front = GL_CW;
   glFrontFace(front);
+  // Screen pixels a unit of length covers one unit ahead of the camera.
+  const float pixels_per_unit = 0.5f * static_cast<float>(height) / std::tan(fov * 0.5f);
   auto draw_item = [&](const Item& item) {
     const bool cull = item.range->closed;
     if (cull != culling) {
@@ -399,7 +325,11 @@ void SceneDrawer::draw(int width, int height) {
     glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(lit_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
     glUniform4fv(lit_.color, 1, glm::value_ptr(item.color));
-    GlMeshes::draw(*item.range);
+    // A round thing small on the screen shows no difference between its fine and coarse
+    // facets, and the software renderer sets up every triangle.
+    const bool small =
+        item.depth > item.radius && item.radius * pixels_per_unit < kCoarseBelowPixels * item.depth;
+    GlMeshes::draw(*item.range, small);
   };
   // Solid things near to far, so that the depth test spares the shading of what is hidden
   // (the software renderer pays for every shaded pixel); see-through ones far to near after.

@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/window/gl_mesh.h"
+#include "engine/window/shadow_map.h"
 
 namespace engine {
 class World;
@@ -34,7 +35,9 @@ class SceneDrawer {
     int drawn = 0;        // of those, inside the camera's view
     int transparent = 0;  // of the drawn, blended after the solid ones
     int shadow_casters = 0;
-    bool shadow_map_drawn = false;  // false when the last frame's map still held
+    bool shadow_map_drawn = false;        // false when the last frame's map still held
+    bool shadow_map_drawn_whole = false;  // not only the patches of moving casters
+    int shadow_moving = 0;                // casters that moved lately
     bool had_camera = false;
     bool shadows = false;
   };
@@ -48,6 +51,7 @@ class SceneDrawer {
 
  private:
   struct Item {
+    const Renderer* renderer;
     Mat4 model;
     Vec4 color;
     const GlMeshes::Range* range;  // what this item draws: the mesh, or one slot's part of it
@@ -65,28 +69,14 @@ class SceneDrawer {
         eye = -1, to_sun = -1, shadows = -1, shadow_map = -1, far_fade = -1, sky = -1;
   };
 
-  // What went into the shadow map: a caster's placement and shape.
-  struct Caster {
-    Mat4 model;
-    const GlMeshes::Range* range;
-    bool operator==(const Caster&) const = default;
-  };
-
   void collect(const Vec3& eye, const Vec3& forward);
-  void draw_shadow_map(const Mat4& light_matrix);
-  void ensure_shadow_map(int size);
 
   World& world_;
   GlMeshes meshes_;
   Program lit_;
   Program depth_;
-  uint32_t shadow_fbo_ = 0;
-  uint32_t shadow_texture_ = 0;
-  int shadow_size_ = 0;
-  bool shadow_valid_ = false;
-  Mat4 shadow_matrix_{1.0f};
-  std::vector<Caster> casters_;         // this frame's
-  std::vector<Caster> shadow_casters_;  // those the map on the card was drawn with
+  ShadowMap shadow_map_;
+  std::vector<ShadowMap::Caster> casters_;  // this frame's
   std::vector<Renderer*> renderers_;
   std::vector<Item> items_;
   std::vector<const Item*> solid_;

@@ -1,6 +1,7 @@
 #include "engine/window/sound_clip.h"
 
 #include "engine/audio/sound_recipe.h"
+#include "engine/audio/wav_check.h"
 
 #include <SDL.h>
 
@@ -75,6 +76,14 @@ bool decode_wav_memory(const void* data, size_t size, std::string_view shown_nam
     error = name + ": no output rate to convert to";
     return false;
   }
+  // SDL's loader allocates whatever sizes the header claims; our own check goes first, so that
+  // a damaged header is refused instead of running the process out of memory.
+  WavFacts facts;
+  std::string why;
+  if (!check_wav(data, size, facts, why)) {
+    error = name + ": " + why;
+    return false;
+  }
   // A truncated data chunk is a damaged file, not a shorter sound.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
@@ -115,13 +124,14 @@ bool decode_wav_memory(const void* data, size_t size, std::string_view shown_nam
     }
     converted_bytes = static_cast<size_t>(cvt.len_cvt);
   }
-  out.rate = rate;
-  out.samples.resize(converted_bytes / sizeof(float));
-  std::memcpy(out.samples.data(), buffer.data(), out.samples.size() * sizeof(float));
-  if (out.samples.empty()) {
+  // A few samples at a high rate can convert to none at the output's rate.
+  if (converted_bytes < sizeof(float)) {
     error = name + ": the WAV file holds no samples";
     return false;
   }
+  out.rate = rate;
+  out.samples.resize(converted_bytes / sizeof(float));
+  std::memcpy(out.samples.data(), buffer.data(), out.samples.size() * sizeof(float));
   return true;
 }
 

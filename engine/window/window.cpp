@@ -12,6 +12,12 @@
 namespace engine::window {
 namespace {
 
+// F11, or Alt with Return: the keys players use to switch a window to full screen and back.
+bool is_fullscreen_key(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return true;
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
 std::string sdl_reason(const char* what) {
   const char* e = SDL_GetError();
   return std::string(what) + (e && *e ? std::string(": ") + e : std::string());
@@ -146,9 +152,23 @@ void Window::resize_frame(int width, int height) {
   frames_ = 0;
 }
 
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::set_fullscreen(bool on) {
+  // The desktop's own mode: no change of resolution, so switching is quick and safe.
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 bool Window::begin_frame(InterfaceDrawer* interface) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+        is_fullscreen_key(event.key.keysym)) {
+      if (event.type == SDL_KEYDOWN && !event.key.repeat) set_fullscreen(!fullscreen());
+      continue;
+    }
     ImGui_ImplSDL2_ProcessEvent(&event);
     if (event.type == SDL_QUIT) closed_ = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&

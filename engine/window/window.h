@@ -55,7 +55,8 @@ class Window {
   int points_height() const { return points_height_; }
 
   // Takes the SDL events and hands them on (null parts are skipped). False once the player has
-  // closed the window.
+  // closed the window. F11 and Alt+Enter are the window's own: they switch full screen on and
+  // off, and the game never hears them.
   bool begin_frame(InterfaceDrawer* interface);
   // Draws the frame and shows it: draw_frame, then present (which may wait for the display).
   void end_frame(SceneDrawer* scene, InterfaceDrawer* interface);
@@ -69,6 +70,10 @@ class Window {
   void capture(Picture& out);
   // The last finished frame as a PNG file. False with a one-line reason.
   bool save_screenshot(const std::string& file, std::string& error);
+
+  // Whether the window covers its display (F11, Alt+Enter).
+  bool fullscreen() const;
+  void set_fullscreen(bool on);
 
   SDL_Window* sdl_window() const { return window_; }
   // The OpenGL renderer's own name ("llvmpipe ..." for Mesa's software renderer).

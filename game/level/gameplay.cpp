@@ -274,6 +274,9 @@ void gameplay::close_task() {
 }
 
 void gameplay::cleared() {
+  // The reward gameitem pays and the unlock reach the disk in one transaction: saved apart, a
+  // game killed between the two kept the coins and lost the level, and the replay paid again.
+  progress::SaveTogether together(world());
   gameitem(kCleared);
   last_cleared = my_scene;
   if (lock_key_.empty()) {
@@ -282,8 +285,6 @@ void gameplay::cleared() {
     return;
   }
   progress::write(world(), lock_key_, 1);
-  // The reward was flushed inside gameitem; without a flush of its own a player whose game is
-  // killed now would keep the coins and lose the level.
   progress::flush(world());
 }
 

@@ -60,6 +60,12 @@ bool flush(engine::World& world) {
   return store ? store->flush() : false;
 }
 
+SaveTogether::SaveTogether(engine::World& world) {
+  if (engine::KeyValueStore* store = store_of(world)) scope_.emplace(*store);
+}
+
+SaveTogether::~SaveTogether() = default;
+
 bool sound_on(engine::World& world) {
   return read(world, kMainSound) == 1;
 }

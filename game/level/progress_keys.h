@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/store/key_value_store.h"
 
 namespace engine {
 class World;
@@ -32,6 +35,19 @@ void write(engine::World& world, std::string_view key, int value);
 void add(engine::World& world, std::string_view key, int amount);
 // Puts pending writes on disk. False (logged by the store) when they could not be written.
 bool flush(engine::World& world);
+
+// Writes that belong together (a clear's reward and its unlock): flushes asked for while one is
+// alive become a single transaction when it goes, so a kill keeps both or neither.
+class SaveTogether {
+ public:
+  explicit SaveTogether(engine::World& world);
+  ~SaveTogether();
+  SaveTogether(const SaveTogether&) = delete;
+  SaveTogether& operator=(const SaveTogether&) = delete;
+
+ private:
+  std::optional<engine::KeyValueStore::SaveTogether> scope_;
+};
 
 // The sound-effects switch, read at each use: effects play at full volume only while it is 1.
 bool sound_on(engine::World& world);

@@ -3,7 +3,6 @@
 // file, the object and the field, before anything plays.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/program_run.h"
+#include "tests/support/case_names.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,25 +32,15 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
   return out;
 }
 
-class ContentCheck : public ::testing::Test {
+// Each test copies the content into a fresh folder of its own and breaks the copy.
+class ContentCheck : public app::test::ProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ratgame_check_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path copy_content() {
     const fs::path copy = dir_ / "content";
     fs::remove_all(copy);
     fs::copy(kContent, copy, fs::copy_options::recursive);
     return copy;
   }
-
-  fs::path dir_;
 };
 
 // Replaces the first `from` in a file of the folder; the case fails if it is not there.
@@ -204,14 +194,14 @@ const BrokenContent kBroken[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Content, BrokenContentTest, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::NameField());
 
 TEST_F(ContentCheck, TheShippedContentIsSoundInOneLine) {
   const Output checked = run_program(dir_, {"--check-content", "--content", kContent.string()});
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_EQ(checked.err, "");
   EXPECT_EQ(lines_starting(checked.out, "ratgame: content ").size(), 1u) << checked.out;
-  EXPECT_NE(checked.out.find("is sound: 18 scenes and "), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("is sound: 19 scenes and "), std::string::npos) << checked.out;
   EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 1) << checked.out;
 }
 

@@ -11,9 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace app::test {
 
@@ -30,14 +33,18 @@ struct Output {
   std::string err;
 };
 
-// Runs the program with `args`; what it writes goes through files in `dir`.
-inline Output run_program(const std::filesystem::path& dir, std::vector<std::string> args) {
+// Starts the program with `args` and returns at once with its process id; what it writes goes
+// through files in `dir`. `in_child` runs in the child just before the program starts (to drop
+// privileges, or to limit the size of the files it may write).
+inline pid_t start_program(const std::filesystem::path& dir, std::vector<std::string> args,
+                           const std::function<void()>& in_child = {}) {
   const std::filesystem::path out_file = dir / "stdout.txt";
   const std::filesystem::path err_file = dir / "stderr.txt";
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     dup2(open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (in_child) in_child();
     std::string bin = RATGAME_BINARY;
     std::vector<char*> argv = {bin.data()};
     for (std::string& a : args) argv.push_back(a.data());
@@ -45,9 +52,21 @@ inline Output run_program(const std::filesystem::path& dir, std::vector<std::str
     execv(bin.c_str(), argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for a program start_program started. `status` is -1 when a signal ended it.
+inline Output finish_program(const std::filesystem::path& dir, pid_t pid) {
   int st = 0;
   waitpid(pid, &st, 0);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_text(out_file), read_text(err_file)};
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_text(dir / "stdout.txt"),
+          read_text(dir / "stderr.txt")};
+}
+
+// Runs the program with `args` to its end.
+inline Output run_program(const std::filesystem::path& dir, std::vector<std::string> args,
+                          const std::function<void()>& in_child = {}) {
+  return finish_program(dir, start_program(dir, std::move(args), in_child));
 }
 
 // A fresh folder under the system's temporary folder, removed with its holder.
@@ -68,6 +87,19 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A test of the program with a fresh folder of its own (`dir_`) and a quiet log.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::set_echo(false);
+    engine::Log::clear();
+  }
+  void TearDown() override { engine::Log::set_echo(true); }
+
+  ScratchDir scratch_;
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 }  // namespace app::test

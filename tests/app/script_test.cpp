@@ -11,45 +11,12 @@
 #include "app/script.h"
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "tests/app/script_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-const std::string kContent = std::string(RATGAME_SOURCE_DIR) + "/tests/data/script_content";
-
-class ScriptRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ratgame_script_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs a script against the fixture content; `err` receives what the program wrote to stderr.
-  int run_script(const std::string& script, std::string* err = nullptr,
-                 std::vector<std::string> extra = {}) {
-    const fs::path file = dir_ / "play.txt";
-    std::ofstream(file) << script;
-    std::vector<std::string> args = {
-        "--headless", "--content",  kContent, "--data-dir", (dir_ / "data").string(),
-        "--script",   file.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int status = app::run(args);
-    const std::string e = ::testing::internal::GetCapturedStderr();
-    (void)::testing::internal::GetCapturedStdout();
-    if (err) *err = e;
-    return status;
-  }
-
-  fs::path dir_;
-};
+using app::test::kContent;
+using app::test::ScriptRun;
 
 TEST_F(ScriptRun, PlaysAsAPersonWould) {
   const std::string script = R"(# presses, time, references, tags, store and a scene load
@@ -133,6 +100,7 @@ TEST_F(ScriptRun, BadOptionsAndBadContentExitWithTwo) {
       {"--headless", "--frames", "many"},
       {"--headless", "--step", "0"},
       {"--headless", "--wobble"},
+      {"--headless", "--random-input", "--script", "play.txt"},
       {"--headless", "--scene"},
       {"--headless", "--content", kContent, "--data-dir", (dir_ / "d").string(), "--scene",
        "nowhere"},

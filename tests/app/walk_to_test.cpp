@@ -2,46 +2,19 @@
 // object tagged "Player") is within reach, through the physics layer's character controller.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "app/run.h"
-#include "engine/core/log.h"
+#include "tests/app/script_fixture.h"
 
 namespace {
-namespace fs = std::filesystem;
 
-const std::string kContent = std::string(RATGAME_SOURCE_DIR) + "/tests/data/walk_content";
+const std::string kYard = std::string(RATGAME_SOURCE_DIR) + "/tests/data/walk_content";
 
-class WalkTo : public ::testing::Test {
+// The script fixture on the yard.
+class WalkTo : public app::test::ScriptRun {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ratgame_walk_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int run_script(const std::string& script, std::string* err) {
-    const fs::path file = dir_ / "walk.txt";
-    std::ofstream(file) << script;
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int status = app::run({"--headless", "--content", kContent, "--data-dir",
-                                 (dir_ / "data").string(), "--script", file.string()});
-    *err = ::testing::internal::GetCapturedStderr();
-    (void)::testing::internal::GetCapturedStdout();
-    return status;
-  }
-
-  fs::path dir_;
+  WalkTo() { content_ = kYard; }
 };
 
 TEST_F(WalkTo, ReachesEachNamedObjectInTurn) {

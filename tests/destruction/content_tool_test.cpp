@@ -261,7 +261,9 @@ class PropReader {
   // smaller pieces from the level-2 group of the same index, and the debris inside those.
   ReadPiece prop(const std::string& file, json* controller_out = nullptr) {
     const json prop = read_json(kContent / file);
+    // A family's own controller, or the base class (a structure, a prop cut from a mesh).
     const json* controller = component_ending(prop, "_Controller");
+    if (!controller) controller = component(prop, "PhysicsController");
     EXPECT_NE(controller, nullptr) << file;
     if (!controller) return {};
     if (controller_out) *controller_out = *controller;
@@ -346,9 +348,12 @@ void expect_pieces_sound(const ReadPiece& p) {
   EXPECT_EQ(p.tag, "Breakable") << p.name << ": explosive projectiles look for the tag";
   EXPECT_EQ(p.active, p.level != 3) << p.name << ": only debris waits switched off";
   EXPECT_TRUE(p.convex) << p.name;
-  // Compact, not a sliver: slivers jitter where they lie and never sleep.
+  // Compact, not a sliver: slivers jitter where they lie and never sleep. The whole is the
+  // object's own shape (a wall is long and thin); what is cut from it must be compact.
   EXPECT_GT(p.elongation, 0.0) << p.name;
-  EXPECT_LT(p.elongation, 3.5) << p.name;
+  if (p.level > 0) {
+    EXPECT_LT(p.elongation, 3.5) << p.name;
+  }
   EXPECT_LT(p.mesh_centre_offset, 1e-4) << p.name << ": the body turns about its origin";
   for (const ReadPiece& c : p.children) {
     EXPECT_EQ(c.level, p.level + 1) << c.name;
@@ -393,7 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
     Families, CommittedProp,
     ::testing::Values(PropCase{"templates/destruction/barrel.json", {1, 8, 32, 96}, true},
                       PropCase{"templates/destruction/egg.json", {1, 8, 32, 96}, true},
-                      PropCase{"templates/destruction/cube.json", {1, 8, 0, 0}, false}),
+                      PropCase{"templates/destruction/cube.json", {1, 8, 0, 0}, false},
+                      PropCase{"templates/destruction/wall.json", {1, 120, 0, 0}, false},
+                      PropCase{"templates/destruction/tower.json", {1, 48, 0, 0}, false}),
     [](const auto& info) { return fs::path(info.param.file).stem().string(); });
 
 }  // namespace

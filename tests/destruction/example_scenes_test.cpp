@@ -46,6 +46,9 @@ struct Example {
   const char* scene;
   const char* script;
 };
+void PrintTo(const Example& e, std::ostream* os) {
+  *os << e.scene << " with " << e.script;
+}
 
 class ExampleScene : public ::testing::TestWithParam<Example> {};
 
@@ -62,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleScene,
                          ::testing::Values(Example{"example_room", "room.txt"},
                                            Example{"example_launcher", "launcher.txt"},
                                            Example{"example_triggers", "triggers.txt"},
-                                           Example{"example_governor", "governor.txt"}),
+                                           Example{"example_governor", "governor.txt"},
+                                           Example{"example_structures", "structures.txt"}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 // What the script cannot see: the box the governor draws over the frame.

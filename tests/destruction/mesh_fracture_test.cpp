@@ -26,6 +26,8 @@
 #include "destruction/pieces/physics_controller_dl3.h"
 #include "engine/content/loader.h"
 #include "tests/destruction/destruction_fixture.h"
+#include "tests/destruction/tool_fixture.h"
+#include "tests/support/case_names.h"
 #include "tools/make_breakables/breakable_content.h"
 #include "tools/make_breakables/mesh_file.h"
 #include "tools/make_breakables/mesh_prop.h"
@@ -36,11 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using breakables::Piece;
 using breakables::Polytope;
-
-struct Shape {
-  std::vector<glm::dvec3> vertices;
-  std::vector<std::vector<int>> faces;  // counting from 0, counter-clockwise seen from outside
-};
 
 // A gem: an octagonal prism 0.3 m high under an eight-sided point, standing on y = 0. Convex,
 // with faces at many angles, none of them the axes'.
@@ -65,15 +62,6 @@ Shape gem(const glm::dvec3& at = glm::dvec3(0.0), double scale = 1.0) {
   return s;
 }
 
-Shape block(const glm::dvec3& lo, const glm::dvec3& hi) {
-  Shape s;
-  for (int i = 0; i < 8; ++i) {
-    s.vertices.emplace_back(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
-  }
-  s.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  return s;
-}
-
 // An L, 0.2 m thick: closed, but not convex.
 Shape ell() {
   Shape s;
@@ -85,52 +73,6 @@ Shape ell() {
   s.faces.push_back({6, 7, 8, 9, 10, 11});
   for (int i = 0; i < 6; ++i) s.faces.push_back({i, (i + 1) % 6, 6 + (i + 1) % 6, 6 + i});
   return s;
-}
-
-// Writes the shapes as the objects of one OBJ file; `drop` leaves out that many faces of the
-// last shape (an open mesh).
-void write_obj(const fs::path& file, const std::vector<Shape>& shapes, int drop = 0) {
-  std::ofstream out(file);
-  out << std::setprecision(17);
-  int base = 1;
-  for (size_t k = 0; k < shapes.size(); ++k) {
-    out << "o part" << k << "\n";
-    for (const glm::dvec3& v : shapes[k].vertices) {
-      out << "v " << v.x << " " << v.y << " " << v.z << "\n";
-    }
-    const size_t faces = shapes[k].faces.size() - (k + 1 == shapes.size() ? drop : 0);
-    for (size_t f = 0; f < faces; ++f) {
-      out << "f";
-      for (int i : shapes[k].faces[f]) out << " " << base + i;
-      out << "\n";
-    }
-    base += static_cast<int>(shapes[k].vertices.size());
-  }
-}
-
-class TempContent {
- public:
-  TempContent() {
-    root_ = fs::temp_directory_path() / ("mesh_fracture_" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "meshes");
-    fs::copy(fs::path(RATGAME_SOURCE_DIR) / "content", content(), fs::copy_options::recursive);
-  }
-  ~TempContent() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  fs::path content() const { return root_ / "content"; }
-  fs::path mesh(const std::string& name) const { return root_ / "meshes" / name; }
-
- private:
-  fs::path root_;
-};
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Every piece of the tree by level.
@@ -395,25 +337,6 @@ TEST(MeshFracture, CuttingAgainUnderTheSameNameReplacesTheOldPieces) {
 
 // --- the command line --------------------------------------------------------------------------
 
-struct ToolRun {
-  int status = -1;  // the exit status; -1 when the tool did not exit by itself
-  std::string out;
-  std::string err;
-};
-
-ToolRun run_tool(const TempContent& t, const std::string& args) {
-  const fs::path out = t.content().parent_path() / "out.txt";
-  const fs::path err = t.content().parent_path() / "err.txt";
-  const std::string command = std::string("'") + MAKE_BREAKABLES_BINARY + "' " + args + " >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  ToolRun r;
-  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-  r.out = read_text(out);
-  r.err = read_text(err);
-  return r;
-}
-
 TEST(MeshFractureCommandLine, CutsAMeshAndSaysWhatItWrote) {
   TempContent t;
   write_obj(t.mesh("gem.obj"), {gem()});
@@ -515,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"unknown_option", kGem + " --colour red", "unknown option \"--colour\""},
         Refusal{"missing_value", kGem + " --seed", "--seed needs a value"},
         Refusal{"no_content_folder", kGem + " --content CONTENT/none", "no such folder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 }  // namespace
 }  // namespace destruction::test

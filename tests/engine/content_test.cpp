@@ -10,6 +10,7 @@
 #include "engine/content/content_check.h"
 #include "engine/content/loader.h"
 #include "engine/core/world.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -610,7 +611,7 @@ std::vector<BadScene> bad_scenes() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, BadSceneTest, ::testing::ValuesIn(bad_scenes()),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::NameField());
 
 struct BadFolder {
   std::string name;
@@ -723,7 +724,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"meshes.json", R"({"tri": {"vertices": [[0,0,0],[1,0,0],[0,1,0]],
                                                "indices": [0, 1, 2], "slots": [1, 2]}})"}},
                   {"meshes.json: mesh \"tri\": slots: expected index counts"}}),
-    [](const auto& info) { return info.param.name; });
+    test_support::NameField());
 
 TEST(ContentFields, AnOptionalFieldMayBeLeftUnsetWithNull) {
   register_test_types();

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/runtime_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace engine::test {
 namespace {
@@ -79,6 +80,15 @@ struct PathCase {
   bool include_inactive;
   const char* expected;  // the name of the object found, or null
 };
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << '"' << c.path << '"' << (c.include_inactive ? " inactive too" : "") << " finds "
+      << (c.expected ? c.expected : "nothing");
+}
+std::string path_case_name(const ::testing::TestParamInfo<PathCase>& info) {
+  const PathCase& c = info.param;
+  const std::string path = test_support::case_name(c.path);
+  return (path.empty() ? "EmptyPath" : path) + (c.include_inactive ? "_InactiveToo" : "");
+}
 
 class FindObjectTest : public FindingTest, public ::testing::WithParamInterface<PathCase> {};
 
@@ -104,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"level/e1", false, "e1"},    // one name: any descendant
         PathCase{"level/sleeping/e3", false, nullptr}, PathCase{"level/sleeping/e3", true, "e3"},
         PathCase{"level/enemies/nobody", false, nullptr}, PathCase{"level/e1/hat", false, nullptr},
-        PathCase{"", false, nullptr}, PathCase{"nobody", true, nullptr}));
+        PathCase{"", false, nullptr}, PathCase{"nobody", true, nullptr}),
+    path_case_name);
 
 TEST_F(FindingTest, ComponentsInChildrenAndInParents) {
   EXPECT_EQ(level->get_component_in_children<Probe>(), e1);

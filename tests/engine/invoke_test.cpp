@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/runtime_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace engine::test {
 namespace {
@@ -29,6 +30,9 @@ struct DueCase {
   double delay;
   int fires_in_frame;  // counted from the call
 };
+void PrintTo(const DueCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DelayedCallDueTest : public RuntimeTest, public ::testing::WithParamInterface<DueCase> {};
 
@@ -55,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         DueCase{"FiftiethsOfASecond", 0, 0.02, 1.0, 50},
         DueCase{"ThirtythirdsOfASecond", 0, 0.03, 0.09, 3}, DueCase{"MadeMidGame", 3, 0.1, 0.2, 2},
         DueCase{"StallsAreCapped", 0, 0.5, 0.3, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 struct RepeatCase {
   const char* name;
@@ -65,6 +69,9 @@ struct RepeatCase {
   int frames;
   std::vector<int> fires;
 };
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RepeatingCallTest : public RuntimeTest, public ::testing::WithParamInterface<RepeatCase> {};
 
@@ -85,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"ImmediateStart", 0.0, 0.3, 0.1, 7, {1, 3, 6}},
         // An interval shorter than a frame fires once a frame, never in bursts.
         RepeatCase{"ShorterThanAFrame", 0.0, 0.001, 0.1, 5, {1, 2, 3, 4, 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 TEST_F(RuntimeTest, AShortRepeatingCallBuildsNoBacklogThatFiresWhilePaused) {
   Probe* p = object_with_probe("p");
@@ -133,6 +140,9 @@ struct DestroyCase {
   const char* name;
   void (*destroy)(World&, Probe&);
 };
+void PrintTo(const DestroyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DelayedCallDestroyTest : public RuntimeTest,
                                public ::testing::WithParamInterface<DestroyCase> {};
@@ -167,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DestroyCase{"Object", [](World& w, Probe& p) { w.destroy(p.object()); }},
                       DestroyCase{"Parent",
                                   [](World& w, Probe& p) { w.destroy(*p.object().parent()); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 TEST_F(RuntimeTest, CancelStopsOneOperationOrAll) {
   Probe* p = object_with_probe("p");

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "engine/core/math.h"
+#include "tests/support/case_names.h"
 
 namespace engine {
 namespace {
@@ -52,10 +54,27 @@ TEST(EulerTest, SingleAnglesTurnTheAxesAsAPlayerExpects) {
   expect_near(quat_from_euler({0.0f, 0.0f, 0.0f}) * kForward, kForward);
 }
 
-class EulerOrderTest : public ::testing::TestWithParam<Vec3> {};
+std::ostream& operator<<(std::ostream& os, const Vec3& v) {
+  return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+
+// Euler angles in degrees (x, y, z), named by their values.
+struct Angles {
+  Vec3 degrees;
+};
+void PrintTo(const Angles& a, std::ostream* os) {
+  *os << a.degrees;
+}
+std::string angles_name(const ::testing::TestParamInfo<Angles>& info) {
+  const Vec3& d = info.param.degrees;
+  using test_support::number_name;
+  return "X" + number_name(d.x) + "_Y" + number_name(d.y) + "_Z" + number_name(d.z);
+}
+
+class EulerOrderTest : public ::testing::TestWithParam<Angles> {};
 
 TEST_P(EulerOrderTest, AppliesZThenXThenY) {
-  const Vec3 angles = GetParam();
+  const Vec3 angles = GetParam().degrees;
   const Quat q = quat_from_euler(angles);
   for (const Vec3& v : {kRight, kUp, kForward, Vec3(0.3f, -1.2f, 2.5f)}) {
     const Vec3 expected = about_y(about_x(about_z(v, angles.z), angles.x), angles.y);
@@ -65,13 +84,12 @@ TEST_P(EulerOrderTest, AppliesZThenXThenY) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Math, EulerOrderTest,
-                         ::testing::Values(Vec3(30.0f, 45.0f, 60.0f), Vec3(-20.0f, 170.0f, 10.0f),
-                                           Vec3(80.0f, -35.0f, 120.0f), Vec3(400.0f, 0.0f, -45.0f),
-                                           Vec3(90.0f, 30.0f, 40.0f)));
-
-std::ostream& operator<<(std::ostream& os, const Vec3& v) {
-  return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+                         ::testing::Values(Angles{{30.0f, 45.0f, 60.0f}},
+                                           Angles{{-20.0f, 170.0f, 10.0f}},
+                                           Angles{{80.0f, -35.0f, 120.0f}},
+                                           Angles{{400.0f, 0.0f, -45.0f}},
+                                           Angles{{90.0f, 30.0f, 40.0f}}),
+                         angles_name);
 
 struct RoundTrip {
   Vec3 in;
@@ -105,13 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // A camera looking almost straight down or up keeps its yaw and roll.
                       RoundTrip{{89.5f, 10, 30}, {89.5f, 10, 30}},
                       RoundTrip{{-89.5f, 200, 45}, {270.5f, 200, 45}},
-                      RoundTrip{{85, 300, 5}, {85, 300, 5}}));
+                      RoundTrip{{85, 300, 5}, {85, 300, 5}}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) {
+      return angles_name({Angles{info.param.in}, info.index});
+    });
 
-class GimbalTest : public ::testing::TestWithParam<Vec3> {};
+class GimbalTest : public ::testing::TestWithParam<Angles> {};
 
 TEST_P(GimbalTest, StraightUpOrDownReadsBackTheSameRotation) {
   // Yaw and roll share an axis here; only the rotation itself is defined.
-  const Quat q = quat_from_euler(GetParam());
+  const Quat q = quat_from_euler(GetParam().degrees);
   const Vec3 back = euler_from_quat(q);
   for (int i = 0; i < 3; ++i) {
     EXPECT_GE(back[i], 0.0f);
@@ -121,15 +142,17 @@ TEST_P(GimbalTest, StraightUpOrDownReadsBackTheSameRotation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Math, GimbalTest,
-                         ::testing::Values(Vec3(90, 30, 0), Vec3(90, 30, 40), Vec3(-90, 10, 20),
-                                           Vec3(270, 0, 0), Vec3(89.999f, 12, 34)));
+                         ::testing::Values(Angles{{90, 30, 0}}, Angles{{90, 30, 40}},
+                                           Angles{{-90, 10, 20}}, Angles{{270, 0, 0}},
+                                           Angles{{89.999f, 12, 34}}),
+                         angles_name);
 
 struct WrapCase {
   float in;
   float out;
 };
 void PrintTo(const WrapCase& c, std::ostream* os) {
-  *os << c.in << " -> " << c.out;
+  *os << test_support::number_text(c.in) << " -> " << test_support::number_text(c.out);
 }
 
 class WrapTest : public ::testing::TestWithParam<WrapCase> {};
@@ -147,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Math, WrapTest,
                                            WrapCase{-190, 170}, WrapCase{359, -1}, WrapCase{360, 0},
                                            WrapCase{540, -180}, WrapCase{-540, -180},
                                            WrapCase{720.5f, 0.5f}, WrapCase{-180.00001f, 180},
-                                           WrapCase{179.99998f, 180}, WrapCase{-1e-6f, 0}));
+                                           WrapCase{179.99998f, 180}, WrapCase{-1e-6f, 0}),
+                         [](const ::testing::TestParamInfo<WrapCase>& info) {
+                           return "Angle" + test_support::number_name(info.param.in);
+                         });
 
 struct LerpCase {
   float from;
@@ -169,15 +195,19 @@ TEST_P(LerpAngleTest, TakesTheShorterWayAndStaysIn0To360) {
   EXPECT_NEAR(got, c.out, 1e-3f) << c.from << " -> " << c.to << " by " << c.t;
 }
 
-INSTANTIATE_TEST_SUITE_P(Math, LerpAngleTest,
-                         ::testing::Values(LerpCase{350, 10, 0.5f, 0}, LerpCase{10, 350, 0.5f, 0},
-                                           LerpCase{0, 90, 0.5f, 45}, LerpCase{90, 0, 0.25f, 67.5f},
-                                           LerpCase{170, -170, 0.5f, 180},
-                                           LerpCase{-30, 30, 0.5f, 0},
-                                           LerpCase{-10, -20, 0.5f, 345},
-                                           LerpCase{0, 270, 0.5f, 315}, LerpCase{0, 730, 1.0f, 10},
-                                           LerpCase{355, 5, 0.0f, 355}, LerpCase{355, 5, 1.0f, 5},
-                                           LerpCase{720, 45, 1.0f, 45}));
+INSTANTIATE_TEST_SUITE_P(
+    Math, LerpAngleTest,
+    ::testing::Values(LerpCase{350, 10, 0.5f, 0}, LerpCase{10, 350, 0.5f, 0},
+                      LerpCase{0, 90, 0.5f, 45}, LerpCase{90, 0, 0.25f, 67.5f},
+                      LerpCase{170, -170, 0.5f, 180}, LerpCase{-30, 30, 0.5f, 0},
+                      LerpCase{-10, -20, 0.5f, 345}, LerpCase{0, 270, 0.5f, 315},
+                      LerpCase{0, 730, 1.0f, 10}, LerpCase{355, 5, 0.0f, 355},
+                      LerpCase{355, 5, 1.0f, 5}, LerpCase{720, 45, 1.0f, 45}),
+    [](const ::testing::TestParamInfo<LerpCase>& info) {
+      using test_support::number_name;
+      const LerpCase& c = info.param;
+      return number_name(c.from) + "_to_" + number_name(c.to) + "_by_" + number_name(c.t);
+    });
 
 }  // namespace
 }  // namespace engine

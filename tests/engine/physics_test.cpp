@@ -19,6 +19,7 @@
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
+#include "tests/support/case_names.h"
 
 namespace engine {
 namespace {
@@ -136,9 +137,15 @@ TEST_F(PhysicsTest, TriggerReportsEnterThenStayEveryStepThenExit) {
 
 enum class Ending { DestroyOther, DeactivateOther, DisableOtherCollider, TriggerBecomesSolid };
 
-std::string ending_name(const ::testing::TestParamInfo<Ending>& info) {
+const char* name_of(Ending ending) {
   static const char* kNames[] = {"Destroy", "Deactivate", "Disable", "TriggerBecomesSolid"};
-  return kNames[static_cast<int>(info.param)];
+  return kNames[static_cast<int>(ending)];
+}
+void PrintTo(Ending ending, std::ostream* os) {
+  *os << name_of(ending);
+}
+std::string ending_name(const ::testing::TestParamInfo<Ending>& info) {
+  return name_of(info.param);
 }
 
 class TriggerEndingTest : public PhysicsTest, public ::testing::WithParamInterface<Ending> {};
@@ -516,13 +523,19 @@ enum class BadInput {
   RollingFrictionField,
 };
 
-std::string bad_input_name(const ::testing::TestParamInfo<BadInput>& info) {
+const char* name_of(BadInput input) {
   static const char* kNames[] = {"Velocity",       "AngularVelocity",     "Position",
                                  "Rotation",       "MovePosition",        "MassField",
                                  "MassSetter",     "DragField",           "SizeField",
                                  "CenterField",    "ObjectPlacement",     "ObjectRotation",
                                  "SleepTimeField", "RollingFrictionField"};
-  return kNames[static_cast<int>(info.param)];
+  return kNames[static_cast<int>(input)];
+}
+void PrintTo(BadInput input, std::ostream* os) {
+  *os << name_of(input);
+}
+std::string bad_input_name(const ::testing::TestParamInfo<BadInput>& info) {
+  return name_of(info.param);
 }
 
 // Every transform and velocity Bullet holds is finite.
@@ -872,6 +885,9 @@ struct PairCase {
   enum Other { StaticBox, KinematicBox, Character } other;
   bool reports;
 };
+void PrintTo(const PairCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VolumePairTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
 
@@ -899,7 +915,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"StaticTriggerKinematicBox", false, PairCase::KinematicBox, true},
                       PairCase{"MovingTriggerStaticBox", true, PairCase::StaticBox, true},
                       PairCase{"StaticTriggerCharacter", false, PairCase::Character, true}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 TEST_F(PhysicsTest, DynamicBodyUnderAPlainParentSimulatesInWorldSpace) {
   floor();
@@ -1019,6 +1035,15 @@ INSTANTIATE_TEST_SUITE_P(Counts, SolverIterationTest, ::testing::Values(-3, 0, 1
 // stays in the world.
 enum class BadShape { SphereRadius, CharacterHeight, CharacterRadius, TriggerSize };
 
+const char* name_of(BadShape shape) {
+  static const char* kNames[] = {"SphereRadius", "CharacterHeight", "CharacterRadius",
+                                 "TriggerSize"};
+  return kNames[static_cast<int>(shape)];
+}
+void PrintTo(BadShape shape, std::ostream* os) {
+  *os << name_of(shape);
+}
+
 class BadShapeTest : public PhysicsTest, public ::testing::WithParamInterface<BadShape> {};
 
 TEST_P(BadShapeTest, IsRefusedOnceAndTheLastGoodShapeStays) {
@@ -1065,9 +1090,7 @@ TEST_P(BadShapeTest, IsRefusedOnceAndTheLastGoodShapeStays) {
 }
 
 std::string bad_shape_name(const ::testing::TestParamInfo<BadShape>& info) {
-  static const char* kNames[] = {"SphereRadius", "CharacterHeight", "CharacterRadius",
-                                 "TriggerSize"};
-  return kNames[static_cast<int>(info.param)];
+  return name_of(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BadShapeTest,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "tests/support/case_names.h"
 
 namespace engine {
 namespace {
@@ -61,7 +62,12 @@ TEST_P(RandomIntTest, NeverReturnsTheUpperBoundAndCoversEveryValueEvenly) {
 
 INSTANTIATE_TEST_SUITE_P(Random, RandomIntTest,
                          ::testing::Values(IntRange{0, 2}, IntRange{3, 10}, IntRange{-5, 5},
-                                           IntRange{0, 1}, IntRange{-2147483647 - 1, -2147483640}));
+                                           IntRange{0, 1}, IntRange{-2147483647 - 1, -2147483640}),
+                         [](const ::testing::TestParamInfo<IntRange>& info) {
+                           using test_support::number_name;
+                           return number_name(info.param.min) + "_to_" +
+                                  number_name(info.param.max_exclusive);
+                         });
 
 TEST(RandomTest, AnEmptyIntRangeGivesItsMinimum) {
   Random r;

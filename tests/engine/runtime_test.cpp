@@ -9,6 +9,7 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/runtime_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace engine::test {
 namespace {
@@ -248,6 +249,9 @@ struct WakeCase {
   void (*sleep)(Probe&);
   void (*wake)(Probe&);
 };
+void PrintTo(const WakeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WakeDuringFrameTest : public RuntimeTest, public ::testing::WithParamInterface<WakeCase> {};
 
@@ -277,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](Probe& p) { p.object().set_active(true); }},
                       WakeCase{"ComponentEnabled", [](Probe& p) { p.set_enabled(false); },
                                [](Probe& p) { p.set_enabled(true); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 TEST_F(RuntimeTest, ReactivatedDuringAFrameResumesItsStepsTheNextFrame) {
   // The component began long ago; waking it mid-frame must not give it the rest of this frame.

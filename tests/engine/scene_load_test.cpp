@@ -10,6 +10,7 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/runtime_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace engine::test {
 namespace {
@@ -139,6 +140,9 @@ struct UnknownScene {
   bool (*ask)(World&);
   const char* logged;
 };
+void PrintTo(const UnknownScene& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnknownSceneTest : public SceneLoadTest,
                          public ::testing::WithParamInterface<UnknownScene> {};
@@ -161,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "no scene at build index -1"},
                       UnknownScene{"Name", [](World& w) { return w.load_scene("nowhere"); },
                                    "no scene named \"nowhere\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 TEST_F(SceneLoadTest, ARequestOutlivesAChangeOfTheSceneList) {
   object_with_probe("old");

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/runtime_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace engine::test {
 namespace {
@@ -94,6 +95,9 @@ struct StopCase {
   void (*undo)(Probe&);  // what a reactivation would look like; null when nothing comes back
   int ticks;             // a destroyed object still runs the rest of the frame it was destroyed in
 };
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SequenceStopTest : public RuntimeTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -127,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"ObjectDestroyed", [](World& w, Probe& p) { w.destroy(p.object()); }, nullptr, 4},
         StopCase{"ComponentDestroyed", [](World& w, Probe& p) { w.destroy(p); }, nullptr, 4},
         StopCase{"StoppedByHand", [](World&, Probe& p) { p.stop_all_sequences(); }, nullptr, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::NameField());
 
 TEST_F(RuntimeTest, ADisabledComponentKeepsItsSequencesRunning) {
   Probe* p = object_with_probe("p");

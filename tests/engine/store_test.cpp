@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -345,6 +347,8 @@ TEST_F(StoreTest, FlushWritesAllPendingKeysInOneTransaction) {
 
 TEST_F(StoreTest, FailedFlushKeepsChangesForALaterFlush) {
   KeyValueStore store(file_);
+  double now = 0.0;
+  store.set_clock([&] { return now; });
   store.set_int("level", 1);
   ASSERT_TRUE(store.flush());
 
@@ -358,6 +362,7 @@ TEST_F(StoreTest, FailedFlushKeepsChangesForALaterFlush) {
   EXPECT_EQ(store.get_int("level"), 2);
   other.exec("ROLLBACK");
 
+  now += 1.0;  // past the back-off
   ASSERT_TRUE(store.flush());
   KeyValueStore reopened(file_);
   EXPECT_EQ(reopened.get_int("level"), 2);
@@ -369,12 +374,15 @@ TEST_F(StoreTest, FailedFlushKeepsChangesForALaterFlush) {
 // changed since the last flush.
 TEST_F(StoreTest, FileDamagedWhileRunningGetsEverythingInMemoryRewritten) {
   KeyValueStore store(file_);
+  double now = 0.0;
+  store.set_clock([&] { return now; });
   store.set_int("level", 3);
   ASSERT_TRUE(store.flush());
   write_bytes(file_, garbage(8192, 11));
 
   store.set_int("coins", 7);
   EXPECT_FALSE(store.flush());
+  now += 1.0;
   EXPECT_TRUE(store.flush());
   EXPECT_EQ(lines_containing("damaged"), 1);
   EXPECT_EQ(read_bytes(damaged_copy(file_, 1)), garbage(8192, 11));
@@ -411,6 +419,226 @@ TEST_F(StoreTest, LockedFileIsNotMistakenForDamage) {
   KeyValueStore reopened(file_);
   EXPECT_EQ(reopened.get_int("level"), 6);
   EXPECT_EQ(reopened.get_int("coins"), 40);
+}
+
+// Another process holds the file: a save on the frame thread gives up within milliseconds, later
+// tries back off to one every few seconds, and the log says so once, not once a frame.
+TEST_F(StoreTest, ALockHeldElsewhereCostsMillisecondsAndTriesBackOff) {
+  {
+    KeyValueStore store(file_);
+    store.set_int("level", 1);
+  }
+  KeyValueStore store(file_);
+  double now = 100.0;
+  store.set_clock([&] { return now; });
+  RawDb other(file_);
+  other.exec("BEGIN EXCLUSIVE");
+
+  store.set_int("coins", 200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(store.flush());
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The busy timeout used to be 500 ms, paid again every frame.
+  EXPECT_LT(waited, 0.1);
+  EXPECT_EQ(store.tries(), 1u);
+
+  // A frame's worth of flushes at the same moment try nothing more.
+  for (int frame = 0; frame < 600; ++frame) EXPECT_FALSE(store.flush());
+  EXPECT_EQ(store.tries(), 1u);
+
+  // Then 1 s, 2 s and 4 s between tries, and never more often than every 4 s after that.
+  struct Step {
+    double advance;
+    uint64_t tries;
+  };
+  for (const Step step : {Step{0.9, 1}, Step{0.1, 2}, Step{1.9, 2}, Step{0.1, 3}, Step{3.9, 3},
+                          Step{0.1, 4}, Step{3.9, 4}, Step{0.1, 5}, Step{4.0, 6}}) {
+    now += step.advance;
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.tries(), step.tries) << "at " << now;
+  }
+  EXPECT_EQ(lines_containing("store:"), 1) << ::testing::PrintToString(Log::lines());
+
+  other.exec("ROLLBACK");
+  now += 4.0;
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(lines_containing("again after 6 failed tries"), 1);
+  EXPECT_EQ(KeyValueStore(file_).get_int("coins"), 200);
+
+  // Once saves work again the next failure is news and is logged, and tried at once.
+  other.exec("BEGIN EXCLUSIVE");
+  store.set_int("coins", 400);
+  EXPECT_FALSE(store.flush());
+  EXPECT_EQ(store.tries(), 8u);
+  EXPECT_EQ(lines_containing("could not save"), 2);
+  other.exec("ROLLBACK");
+}
+
+// At exit the store tries once more, whatever the back-off says, and says in one line what is
+// lost when that fails too.
+TEST_F(StoreTest, TheSaveAtExitTriesOnceMoreAndSaysWhatIsLost) {
+  {
+    KeyValueStore store(file_);
+    store.set_int("level", 1);
+  }
+  double now = 0.0;
+  {
+    KeyValueStore store(file_);
+    store.set_clock([&] { return now; });
+    RawDb other(file_);
+    other.exec("BEGIN EXCLUSIVE");
+    store.set_int("coins", 50);
+    EXPECT_FALSE(store.flush());
+    other.exec("ROLLBACK");
+    EXPECT_TRUE(store.save_before_exit());
+  }
+  EXPECT_EQ(KeyValueStore(file_).get_int("coins"), 50);
+
+  Log::clear();
+  {
+    KeyValueStore store(file_);
+    RawDb other(file_);
+    other.exec("BEGIN EXCLUSIVE");
+    store.set_int("coins", 60);
+    store.set_int("Lock1", 1);
+    EXPECT_FALSE(store.save_before_exit());
+    EXPECT_EQ(store.unsaved_keys(), 2u);
+    other.exec("ROLLBACK");
+  }
+  // Said once, by save_before_exit, not again when the store goes.
+  EXPECT_EQ(lines_containing("are lost at exit (2 keys were never saved)"), 1);
+}
+
+TEST_F(StoreTest, WritesSavedTogetherAreOneTransaction) {
+  KeyValueStore store(file_);
+  ASSERT_TRUE(store.flush());
+  const uint64_t before = store.commits();
+  {
+    KeyValueStore::SaveTogether outer(store);
+    store.set_int("GameScore", 200);
+    EXPECT_FALSE(store.flush());
+    {
+      KeyValueStore::SaveTogether inner(store);
+      store.set_int("Lock1", 1);
+      store.flush();
+    }
+    EXPECT_EQ(store.commits(), before);
+    EXPECT_FALSE(KeyValueStore(file_).has_key("GameScore"));
+  }
+  EXPECT_EQ(store.commits(), before + 1);
+  KeyValueStore on_disk(file_);
+  EXPECT_EQ(on_disk.get_int("GameScore"), 200);
+  EXPECT_EQ(on_disk.get_int("Lock1"), 1);
+
+  // Without a flush asked for inside, the scope saves nothing of its own.
+  {
+    KeyValueStore::SaveTogether quiet(store);
+    store.set_int("lvl_load", 1);
+  }
+  EXPECT_EQ(store.commits(), before + 1);
+  EXPECT_EQ(store.unsaved_keys(), 1u);
+}
+
+// A symbolic link planted at the store's file (or at its journal) would carry the player's
+// progress, and SQLite's writes, out of the data folder. The store refuses it, once, and leaves
+// the link and whatever it points to as they were.
+TEST_F(StoreTest, ALinkInTheFilesPlaceIsRefusedAndWhatItPointsToIsUntouched) {
+  struct LinkCase {
+    const char* name;
+    std::string link_suffix;  // appended to the store's file name
+    bool target_exists;
+  };
+  for (const LinkCase& c :
+       {LinkCase{"a link to a file", "", true}, LinkCase{"a link to nothing", "", false},
+        LinkCase{"a link at the journal", "-journal", true}}) {
+    SCOPED_TRACE(c.name);
+    Log::clear();
+    const fs::path case_dir = dir_ / c.name;
+    const fs::path outside = dir_ / (std::string(c.name) + " outside");
+    fs::create_directories(case_dir);
+    const fs::path file = store_file_in(case_dir);
+    const fs::path target = outside / "precious.sqlite";
+    fs::create_directories(outside);
+    if (c.target_exists) write_bytes(target, "not yours");
+    fs::path link = file;
+    link += c.link_suffix;
+    fs::create_symlink(target, link);
+    {
+      KeyValueStore store(file);
+      EXPECT_NE(store.refusal().find("symbolic link"), std::string::npos) << store.refusal();
+      store.set_int("coins", 10);
+      EXPECT_FALSE(store.flush());
+      EXPECT_FALSE(store.save_before_exit());
+    }
+    EXPECT_EQ(lines_containing("symbolic link"), 1) << ::testing::PrintToString(Log::lines());
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (c.target_exists) {
+      EXPECT_EQ(read_bytes(target), "not yours");
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    }
+    EXPECT_FALSE(fs::exists(damaged_copy(file, 1)));
+    EXPECT_NE(data_folder_problem(case_dir).find("as a symbolic link"), std::string::npos)
+        << data_folder_problem(case_dir);
+  }
+}
+
+// Runs `check` in a child process as a user without root's way past file permissions, and
+// with `file_size_limit` bytes as the most it may write to a file (0: no limit). Returns what
+// `check` returned, or -1 when the child could not run it.
+int in_child(const std::function<int()>& check, rlim_t file_size_limit = 0) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of killing the process
+      rlimit limit{file_size_limit, file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
+    }
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(StoreTest, ADataFolderThatCannotKeepProgressIsNamedWithTheReason) {
+  // A folder the unprivileged child may use.
+  fs::permissions(dir_, fs::perms::all);
+  EXPECT_EQ(data_folder_problem(dir_ / "fresh" / "folder"), "");
+  EXPECT_TRUE(fs::is_directory(dir_ / "fresh" / "folder"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "fresh" / "folder")) << "the write check left its file behind";
+
+  write_bytes(dir_ / "a file", "x");
+  EXPECT_NE(data_folder_problem(dir_ / "a file").find("is a file, not a folder"),
+            std::string::npos);
+  EXPECT_NE(data_folder_problem(dir_ / "a file" / "below").find("cannot be made"),
+            std::string::npos);
+
+  const fs::path read_only = dir_ / "read-only";
+  fs::create_directories(read_only);
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+  EXPECT_EQ(in_child([&] {
+              return data_folder_problem(read_only).find("does not take new files") !=
+                             std::string::npos
+                         ? 0
+                         : 1;
+            }),
+            0);
+
+  const fs::path full = dir_ / "full";
+  fs::create_directories(full);
+  fs::permissions(full, fs::perms::all);
+  EXPECT_EQ(in_child(
+                [&] {
+                  return data_folder_problem(full).find("has no room") != std::string::npos ? 0 : 1;
+                },
+                1024),
+            0);
 }
 
 TEST_F(StoreTest, OddKeysRoundTrip) {

@@ -5,18 +5,20 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/runtime_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace engine::test {
 namespace {
 
 struct FrameTimeCase {
+  const char* name;
   double real;
   float scale;
   double frame_time;
   double real_time;
 };
 void PrintTo(const FrameTimeCase& c, std::ostream* os) {
-  *os << "real " << c.real << " at scale " << c.scale;
+  *os << c.name << ": real " << c.real << " s at scale " << c.scale;
 }
 
 class FrameTimeTest : public RuntimeTest, public ::testing::WithParamInterface<FrameTimeCase> {};
@@ -31,23 +33,26 @@ TEST_P(FrameTimeTest, IsRealTimeCappedThenScaled) {
   EXPECT_EQ(world.time().frame_count, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Time, FrameTimeTest,
-                         ::testing::Values(FrameTimeCase{1.0 / 60.0, 1.0f, 1.0 / 60.0, 1.0 / 60.0},
-                                           FrameTimeCase{0.05, 1.0f, 0.05, 0.05},
-                                           FrameTimeCase{0.5, 1.0f, 0.1, 0.5},    // a stall
-                                           FrameTimeCase{0.05, 2.0f, 0.1, 0.05},  // fast forward
-                                           FrameTimeCase{0.5, 0.5f, 0.05, 0.5},   // cap, then scale
-                                           FrameTimeCase{1.0 / 60.0, 0.0f, 0.0, 1.0 / 60.0},
-                                           FrameTimeCase{-1.0, 1.0f, 0.0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Time, FrameTimeTest,
+    ::testing::Values(FrameTimeCase{"Sixtieth", 1.0 / 60.0, 1.0f, 1.0 / 60.0, 1.0 / 60.0},
+                      FrameTimeCase{"Twentieth", 0.05, 1.0f, 0.05, 0.05},
+                      FrameTimeCase{"StallIsCapped", 0.5, 1.0f, 0.1, 0.5},
+                      FrameTimeCase{"FastForward", 0.05, 2.0f, 0.1, 0.05},
+                      FrameTimeCase{"CappedThenScaled", 0.5, 0.5f, 0.05, 0.5},
+                      FrameTimeCase{"Frozen", 1.0 / 60.0, 0.0f, 0.0, 1.0 / 60.0},
+                      FrameTimeCase{"ClockGoingBack", -1.0, 1.0f, 0.0, 0.0}),
+    test_support::NameField());
 
 struct PhysicsCase {
+  const char* name;
   int frames;
   double real;
   float scale;
   int steps;
 };
 void PrintTo(const PhysicsCase& c, std::ostream* os) {
-  *os << c.frames << " frames of " << c.real << " s at scale " << c.scale;
+  *os << c.name << ": " << c.frames << " frames of " << c.real << " s at scale " << c.scale;
 }
 
 class StepCounter : public Subsystem {
@@ -82,16 +87,18 @@ TEST_P(PhysicsStepTest, ConsumeGameTimeInFixedSteps) {
   world.remove_subsystem(&counter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Time, PhysicsStepTest,
-                         ::testing::Values(PhysicsCase{60, 1.0 / 60.0, 1.0f, 50},
-                                           PhysicsCase{600, 1.0 / 60.0, 1.0f, 500},
-                                           PhysicsCase{100, 0.02, 1.0f, 100},
-                                           // One frame of the float step is one step, always.
-                                           PhysicsCase{500, Time::kPhysicsStep, 1.0f, 500},
-                                           PhysicsCase{3, 0.05, 1.0f, 7},
-                                           PhysicsCase{60, 1.0 / 60.0, 0.5f, 25},
-                                           PhysicsCase{60, 1.0 / 60.0, 0.0f, 0},
-                                           PhysicsCase{10, 1.0, 1.0f, 50}));  // capped stalls
+INSTANTIATE_TEST_SUITE_P(
+    Time, PhysicsStepTest,
+    ::testing::Values(PhysicsCase{"SixtiethsForASecond", 60, 1.0 / 60.0, 1.0f, 50},
+                      PhysicsCase{"SixtiethsForTenSeconds", 600, 1.0 / 60.0, 1.0f, 500},
+                      PhysicsCase{"FiftiethsForTwoSeconds", 100, 0.02, 1.0f, 100},
+                      // One frame of the float step is one step, always.
+                      PhysicsCase{"FramesOfTheFloatStep", 500, Time::kPhysicsStep, 1.0f, 500},
+                      PhysicsCase{"ThreeTwentieths", 3, 0.05, 1.0f, 7},
+                      PhysicsCase{"HalfSpeed", 60, 1.0 / 60.0, 0.5f, 25},
+                      PhysicsCase{"Frozen", 60, 1.0 / 60.0, 0.0f, 0},
+                      PhysicsCase{"CappedStalls", 10, 1.0, 1.0f, 50}),
+    test_support::NameField());
 
 TEST_F(RuntimeTest, RealTimeIgnoresTheTimeScale) {
   world.set_time_scale(0.5f);

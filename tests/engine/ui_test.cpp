@@ -282,5 +282,96 @@ TEST_F(UiTest, ABrokenBindingOnAButtonSaysWhereItIsAndTheRestStillFire) {
       << Log::lines()[0];
 }
 
+// --- keys ----------------------------------------------------------------------------------
+
+class ButtonKeys : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    b = button_under_ui("pick");
+    b->keys = {"F", "Return"};
+    b->on_click = {bind("hit")};
+    b->on_press = {bind("add", Value::of_int(1))};
+    b->on_release = {bind("add", Value::of_int(2))};
+    world.step_frame(kFrame);  // the button begins
+  }
+  // One frame in which `key` goes down (and stays held when `hold`).
+  void down(const char* key, bool hold = true) {
+    world.input().press_key(key);
+    if (hold) world.input().set_key_held(key, true);
+    world.step_frame(kFrame);
+    world.input().end_frame();
+  }
+  void up(const char* key) {
+    world.input().set_key_held(key, false);
+    world.step_frame(kFrame);
+  }
+  Button* b = nullptr;
+};
+
+TEST_F(ButtonKeys, AKeyHoldsTheButtonWhileHeldAndClicksItWhenLetGo) {
+  down("F");
+  EXPECT_TRUE(b->pressed());
+  EXPECT_EQ(recorder->calls, std::vector<std::string>{"add 1"});
+  for (int i = 0; i < 5; ++i) world.step_frame(kFrame);
+  EXPECT_TRUE(b->pressed()) << "still held";
+  up("F");
+  EXPECT_FALSE(b->pressed());
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"add 1", "add 2", "hit"}));
+
+  // Any of its keys; a tap within one frame is a press and a release on the next.
+  recorder->calls.clear();
+  down("Return", false);
+  world.step_frame(kFrame);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"add 1", "add 2", "hit"}));
+  recorder->calls.clear();
+  down("G", false);
+  world.step_frame(kFrame);
+  EXPECT_TRUE(recorder->calls.empty()) << "not one of its keys";
+}
+
+TEST_F(ButtonKeys, AButtonWithNothingToDoWhileHeldClicksAsTheKeyGoesDown) {
+  b->on_release.clear();
+  down("F");
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"add 1", "hit"}));
+  up("F");
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"add 1", "hit"})) << "one click only";
+  EXPECT_FALSE(b->pressed());
+}
+
+TEST_F(ButtonKeys, OnlyAKeyPressedWhileTheButtonShowsWorksIt) {
+  b->object().set_active(false);
+  down("F");  // held while the button is away
+  b->object().set_active(true);
+  for (int i = 0; i < 3; ++i) world.step_frame(kFrame);
+  up("F");
+  EXPECT_TRUE(recorder->calls.empty());
+
+  // Taken away while held: it lets go without firing, and the key's release does nothing.
+  down("F");
+  ASSERT_TRUE(b->pressed());
+  b->object().set_active(false);
+  up("F");
+  b->object().set_active(true);
+  world.step_frame(kFrame);
+  EXPECT_EQ(recorder->calls, std::vector<std::string>{"add 1"});
+
+  // An unusable button takes no key.
+  recorder->calls.clear();
+  b->clickable = false;
+  down("F");
+  up("F");
+  EXPECT_TRUE(recorder->calls.empty());
+}
+
+TEST_F(ButtonKeys, AnUnknownKeyNameIsAContentErrorNamingTheButton) {
+  Object& o = world.create_object("bad", &ui);
+  o.set_active(false);
+  auto* bad = o.add_component<Button>();
+  bad->keys = {"F", "Escpae"};
+  o.set_active(true);
+  EXPECT_EQ(world.content_error(), "object \"UI/bad\": Button.keys[1]: no key is named \"Escpae\"");
+}
+
 }  // namespace
 }  // namespace engine

@@ -278,6 +278,9 @@ struct ShippedScript {
   const char* file;
   int level;
 };
+void PrintTo(const ShippedScript& c, std::ostream* os) {
+  *os << c.file << " on level " << c.level;
+}
 
 class LevelScriptPace : public LevelPlay, public ::testing::WithParamInterface<ShippedScript> {};
 

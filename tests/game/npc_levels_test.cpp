@@ -24,6 +24,9 @@ struct Playthrough {
   int level;
   bool clears;
 };
+void PrintTo(const Playthrough& c, std::ostream* os) {
+  *os << c.script << (c.clears ? " clears level " : " plays without clearing level ") << c.level;
+}
 
 class NpcLevels : public game::test::ProgramTest,
                   public ::testing::WithParamInterface<Playthrough> {};

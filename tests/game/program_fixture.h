@@ -1,10 +1,10 @@
 #pragma once
 
-// The program as CI runs it (app::run, headless) on the shipped content, with a fresh data
-// folder per test; a second run on the same folder is the next start of the game.
+// The program as CI runs it (app::run, headless) on the shipped content, in the shared program
+// fixture's fresh folder, which is the data folder; a second run on it is the next start of the
+// game.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
-#include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "tests/support/program_fixture.h"
 
 namespace game::test {
 
@@ -22,21 +21,8 @@ namespace fs = std::filesystem;
 
 inline const fs::path kContent = fs::path(RATGAME_SOURCE_DIR) / "content";
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public support::ProgramFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ratgame_program_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    data_ = pattern;
-    engine::Log::set_echo(false);
-    engine::Log::clear();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-    engine::Log::set_echo(true);
-  }
-
   // Runs the program on `scene` (a build index or a name; empty for the default) with a script
   // file. Its exit status is returned and what it wrote to stderr goes into `err`.
   int run_program(const std::string& scene, const fs::path& script, std::string* err) {
@@ -44,12 +30,7 @@ class ProgramTest : public ::testing::Test {
                                      data_.string()};
     if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
     args.insert(args.end(), {"--script", script.string()});
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int status = app::run(args);
-    *err = ::testing::internal::GetCapturedStderr();
-    (void)::testing::internal::GetCapturedStdout();
-    return status;
+    return run_args(args, err);
   }
   int run_program(int scene, const fs::path& script, std::string* err) {
     return run_program(std::to_string(scene), script, err);
@@ -71,7 +52,7 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(store.flush());
   }
 
-  fs::path data_;
+  const fs::path& data_ = dir_;  // the data folder is the test's own folder
 };
 
 }  // namespace game::test

@@ -18,6 +18,7 @@
 #include "engine/window/gl_mesh.h"
 #include "engine/window/scene_draw.h"
 #include "engine/window/window.h"
+#include "tests/support/case_names.h"
 
 namespace engine::window {
 namespace {
@@ -41,6 +42,9 @@ struct ShapeCase {
   const char* primitive;
   Vec3 half;  // half the size along x, y, z
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.primitive;
+}
 
 class PrimitiveShape : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -225,7 +229,8 @@ TEST_P(EveryMesh, IsDrawnInItsMaterialColourWhereTheCameraLooks) {
 
 INSTANTIATE_TEST_SUITE_P(Meshes, EveryMesh,
                          ::testing::Values("box", "sphere", "capsule", "cylinder", "plane",
-                                           "tetra"));
+                                           "tetra"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SceneDrawTest, TheRightOfTheWorldIsTheRightOfTheScreen) {
   add("Left", "box", "red", {-1.5f, 1.0f, 0.0f});
@@ -394,7 +399,7 @@ TEST_F(SceneDrawTest, ShadowsFallOnlyWhileTheSwitchIsOnAndFromCasters) {
   EXPECT_LT(darker_pixels(no_caster, off), 20);
 }
 
-TEST_F(SceneDrawTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheViewMoves) {
+TEST_F(SceneDrawTest, StillCastersAreDrawnOnceAndMovingOnesPatchedWhereTheyAreAndWere) {
   camera_->object().set_local_position({0.0f, 8.0f, 0.0f});
   camera_->object().set_local_rotation(quat_from_euler({90.0f, 0.0f, 0.0f}));
   add("Floor", "box", "grey", {0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 20.0f});
@@ -403,31 +408,52 @@ TEST_F(SceneDrawTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheViewMoves) {
   world_->platform().graphics.quality_level = 2;
 
   const Picture first = frame();
-  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn_whole);
   const Picture still = frame();
   EXPECT_FALSE(drawer_->stats().shadow_map_drawn);
   EXPECT_EQ(drawer_->stats().shadow_casters, 2);
   EXPECT_EQ(darker_pixels(first, still) + darker_pixels(still, first), 0);
+  // The map covers the whole scene: the camera moving leaves it as it is.
+  camera_->object().set_local_position({0.5f, 8.0f, 0.0f});
+  frame();
+  EXPECT_FALSE(drawer_->stats().shadow_map_drawn);
+  camera_->object().set_local_position({0.0f, 8.0f, 0.0f});
 
-  // The block moves: its shadow follows, where it is now and no longer where it was.
+  // The block starts moving: it leaves the still casters (the map is drawn whole), and from
+  // then on only the patches where it is and was are drawn again.
+  block.object().set_local_position({1.0f, 1.5f, 0.0f});
+  frame();
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn_whole);
+  EXPECT_EQ(drawer_->stats().shadow_moving, 1);
   block.object().set_local_position({2.0f, 1.5f, 0.0f});
   const Picture moved = frame();
   EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  EXPECT_FALSE(drawer_->stats().shadow_map_drawn_whole);
+  // Its shadow is where it is now, and gone from where it was.
   EXPECT_GT(darker_pixels(moved, first), 300);
   EXPECT_GT(darker_pixels(first, moved), 300);
-
-  // A caster that stops casting, the camera moving and a finer map each draw it again.
   frame();
+  EXPECT_FALSE(drawer_->stats().shadow_map_drawn) << "standing: nothing to patch";
+
+  // Once it has stood a while it is a still caster again, drawn whole once, and the patched
+  // map was the same as one drawn whole.
+  bool whole = false;
+  Picture settled;
+  for (uint64_t i = 0; i < ShadowMap::kStillAfterFrames + 2; ++i) {
+    settled = frame();
+    whole = whole || drawer_->stats().shadow_map_drawn_whole;
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(drawer_->stats().shadow_moving, 0);
+  EXPECT_EQ(darker_pixels(moved, settled) + darker_pixels(settled, moved), 0);
+  // A caster that stops casting and a finer map each draw it whole again.
   block.cast_shadows = false;
   frame();
-  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn_whole);
   EXPECT_EQ(drawer_->stats().shadow_casters, 1);
-  camera_->object().set_local_position({0.5f, 8.0f, 0.0f});
-  frame();
-  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
   world_->platform().graphics.quality_level = 3;
   frame();
-  EXPECT_TRUE(drawer_->stats().shadow_map_drawn);
+  EXPECT_TRUE(drawer_->stats().shadow_map_drawn_whole);
   frame();
   EXPECT_FALSE(drawer_->stats().shadow_map_drawn);
 }

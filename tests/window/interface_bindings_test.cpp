@@ -8,6 +8,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/window/interface_bindings.h"
+#include "tests/support/case_names.h"
 #include "tests/window/interface_fixture.h"
 
 namespace engine::window::testing {
@@ -54,9 +55,13 @@ TEST(InterfaceBindings, AFileReplacesWhatItNamesAndKeepsTheRest) {
 }
 
 struct BadFile {
+  const char* name;
   const char* text;
   const char* error;
 };
+void PrintTo(const BadFile& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadInterfaceFile : public ::testing::TestWithParam<BadFile> {};
 
@@ -75,25 +80,28 @@ TEST_P(BadInterfaceFile, IsRefusedWithOneLineNamingTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadInterfaceFile,
     ::testing::Values(
-        BadFile{R"({"buttons": {"Fire1": {"keys": ["Space", "Ctrl-ish"]}}})",
+        BadFile{"UnknownKey", R"({"buttons": {"Fire1": {"keys": ["Space", "Ctrl-ish"]}}})",
                 "interface.json: buttons.Fire1.keys[1]: no key is named \"Ctrl-ish\""},
-        BadFile{R"({"buttons": {"Fire1": {"mouse": ["left", 4]}}})",
+        BadFile{"MouseButtonNumber", R"({"buttons": {"Fire1": {"mouse": ["left", 4]}}})",
                 "interface.json: buttons.Fire1.mouse[1]: expected \"left\", \"right\" or "
                 "\"middle\", found 4"},
-        BadFile{R"({"buttons": {"Fire1": {"keys": ["Space"], "touch": true}}})",
+        BadFile{"UnknownButtonEntry",
+                R"({"buttons": {"Fire1": {"keys": ["Space"], "touch": true}}})",
                 "interface.json: buttons.Fire1: unknown entry \"touch\""},
-        BadFile{R"({"buttons": {"Fire1": {"keys": "Space"}}})",
+        BadFile{"KeysNotAList", R"({"buttons": {"Fire1": {"keys": "Space"}}})",
                 "interface.json: buttons.Fire1.keys: expected a list of key names, found a "
                 "string"},
-        BadFile{R"({"axes": {"Jump": {"positive": ["Space"]}}})",
+        BadFile{"UnknownAxis", R"({"axes": {"Jump": {"positive": ["Space"]}}})",
                 "interface.json: axes.Jump: the stick has the axes \"Horizontal\" and "
                 "\"Vertical\" only"},
-        BadFile{R"({"stick": {"object": 3}})",
+        BadFile{"StickObjectNotAName", R"({"stick": {"object": 3}})",
                 "interface.json: stick.object: expected an object name, found a number"},
-        BadFile{R"({"sticks": {}})", "interface.json: the file: unknown entry \"sticks\""},
-        BadFile{"{\"buttons\": {\n  \"Fire1\": }}",
+        BadFile{"UnknownEntry", R"({"sticks": {}})",
+                "interface.json: the file: unknown entry \"sticks\""},
+        BadFile{"MalformedJson", "{\"buttons\": {\n  \"Fire1\": }}",
                 "interface.json: line 2, column 12: malformed JSON: syntax error while parsing "
-                "value - unexpected '}'; expected '[', '{', or a literal"}));
+                "value - unexpected '}'; expected '[', '{', or a literal"}),
+    test_support::NameField());
 
 TEST(InterfaceBindings, TheShippedFileReadsAndNamesTheLevelsStickAndMap) {
   Assets assets;

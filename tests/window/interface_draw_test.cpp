@@ -8,6 +8,7 @@
 #include "engine/mapicons/map_icon.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/overlay.h"
+#include "tests/support/case_names.h"
 #include "tests/window/interface_fixture.h"
 
 namespace engine::window::testing {
@@ -41,6 +42,10 @@ struct FillCase {
   bool horizontal;
   int drawn;  // screen pixels of the bar's length that show
 };
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << "fill " << c.fill << (c.horizontal ? " across" : " up") << " shows " << c.drawn
+      << " pixels";
+}
 
 class ImageFill : public FillTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -67,7 +72,11 @@ TEST_P(ImageFill, ChangesTheDrawnLengthFromTheLeftOrTheBottom) {
 INSTANTIATE_TEST_SUITE_P(Fills, ImageFill,
                          ::testing::Values(FillCase{1.0f, true, 200}, FillCase{0.5f, true, 100},
                                            FillCase{0.25f, true, 50}, FillCase{0.0f, true, 0},
-                                           FillCase{1.0f, false, 100}, FillCase{0.3f, false, 30}));
+                                           FillCase{1.0f, false, 100}, FillCase{0.3f, false, 30}),
+                         [](const auto& info) {
+                           return (info.param.horizontal ? "Across" : "Up") +
+                                  test_support::number_name(info.param.fill);
+                         });
 
 TEST_F(FillTest, AFillChangedBetweenFramesChangesTheWidthOfTheNextFrame) {
   Object& bar = element("Bar", Vec2(640.0f, 360.0f), Vec2(400.0f, 200.0f));
@@ -105,6 +114,20 @@ struct AlignCase {
   TextAlignment alignment;
   int lo, hi;  // where the middle of the lit pixels must fall, in screen x
 };
+const char* name_of(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::Left:
+      return "Left";
+    case TextAlignment::Center:
+      return "Center";
+    case TextAlignment::Right:
+      return "Right";
+  }
+  return "Unknown";
+}
+void PrintTo(const AlignCase& c, std::ostream* os) {
+  *os << name_of(c.alignment) << ", its middle in x " << c.lo << " to " << c.hi;
+}
 
 class TextAlign : public DrawTest, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -135,7 +158,10 @@ TEST_P(TextAlign, PutsTheLineWhereItsAlignmentSays) {
 INSTANTIATE_TEST_SUITE_P(Alignments, TextAlign,
                          ::testing::Values(AlignCase{TextAlignment::Left, 120, 250},
                                            AlignCase{TextAlignment::Center, 290, 350},
-                                           AlignCase{TextAlignment::Right, 390, 520}));
+                                           AlignCase{TextAlignment::Right, 390, 520}),
+                         [](const auto& info) {
+                           return std::string(name_of(info.param.alignment));
+                         });
 
 TEST_F(DrawTest, AnUnclickableButtonShowsDimmed) {
   Object& o = element("Go", Vec2(640.0f, 360.0f), Vec2(200.0f, 100.0f));
@@ -213,6 +239,9 @@ struct AdCase {
   int x, y;  // a screen pixel the placeholder covers
   Rgb color;
 };
+void PrintTo(const AdCase& c, std::ostream* os) {
+  *os << ad_kind_name(c.kind) << " at (" << c.x << ", " << c.y << ")";
+}
 
 class AdPlaceholder : public DrawTest, public ::testing::WithParamInterface<AdCase> {};
 
@@ -235,7 +264,10 @@ TEST_P(AdPlaceholder, ShowsOnlyWhenLoaded) {
 INSTANTIATE_TEST_SUITE_P(Kinds, AdPlaceholder,
                          ::testing::Values(AdCase{AdKind::Banner, 250, 338, {30, 90, 160}},
                                            AdCase{AdKind::Interstitial, 40, 40, {20, 110, 70}},
-                                           AdCase{AdKind::Rewarded, 200, 220, {70, 40, 110}}));
+                                           AdCase{AdKind::Rewarded, 200, 220, {70, 40, 110}}),
+                         [](const auto& info) {
+                           return test_support::case_name(ad_kind_name(info.param.kind));
+                         });
 
 TEST_F(DrawTest, TheInterstitialTakesEveryTapUntilThePlayerClosesIt) {
   Object& o = element("Go", Vec2(640.0f, 360.0f), Vec2(200.0f, 100.0f));

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/physics/joystick_mover.h"
 #include "engine/touch/touch_controls.h"
+#include "tests/support/case_names.h"
 #include "tests/window/interface_fixture.h"
 
 namespace engine::window::testing {
@@ -16,7 +19,7 @@ using InputTest = InterfaceTest;
 constexpr Vec2 kButtonAt{640.0f, 360.0f};
 
 struct TapCase {
-  const char* what;
+  const char* name;
   bool clickable;
   bool object_active;
   bool button_enabled;
@@ -24,6 +27,9 @@ struct TapCase {
   bool taken;  // handle_event's answer for the press
   std::vector<std::string> calls;
 };
+void PrintTo(const TapCase& c, std::ostream* os) {
+  *os << "a tap " << c.name;
+}
 
 class ButtonTap : public InputTest, public ::testing::WithParamInterface<TapCase> {};
 
@@ -48,8 +54,8 @@ TEST_P(ButtonTap, ReachesTheBindingsOnlyOfAUsableButtonUnderThePointer) {
     }
     EXPECT_TRUE(calls(o).empty()) << "bindings ran before the frame began";
     frame();
-    EXPECT_EQ(taken, c.taken) << c.what << (touch ? " (touch)" : " (mouse)");
-    EXPECT_EQ(calls(o), c.calls) << c.what << (touch ? " (touch)" : " (mouse)");
+    EXPECT_EQ(taken, c.taken) << c.name << (touch ? " (touch)" : " (mouse)");
+    EXPECT_EQ(calls(o), c.calls) << c.name << (touch ? " (touch)" : " (mouse)");
   }
 }
 
@@ -62,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"beside it", true, true, true, Vec2(760.0f, 360.0f), false, {}},
                       TapCase{"unclickable", false, true, true, kButtonAt, true, {}},
                       TapCase{"inactive", true, false, true, kButtonAt, false, {}},
-                      TapCase{"disabled", true, true, false, kButtonAt, false, {}}));
+                      TapCase{"disabled", true, true, false, kButtonAt, false, {}}),
+    test_support::NameField());
 
 TEST_F(InputTest, AHoldPressesUntilReleasedAndSlidingOffTakesTheClickBack) {
   Object& o = element("Drink", kButtonAt, Vec2(200.0f, 100.0f));
@@ -122,6 +129,9 @@ struct DragCase {
   Vec2 to;  // from the stick's centre, in reference pixels
   float h, v;
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+  *os << "a drag by (" << c.to.x << ", " << c.to.y << ") reads (" << c.h << ", " << c.v << ")";
+}
 
 class StickDrag : public StickTest, public ::testing::WithParamInterface<DragCase> {};
 
@@ -160,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(Drags, StickDrag,
                                            DragCase{Vec2(0.0f, 60.0f), 0.0f, 0.5f},
                                            DragCase{Vec2(-60.0f, -60.0f), -0.5f, -0.5f},
                                            // Beyond the ring: held to length 1 on its line.
-                                           DragCase{Vec2(0.0f, -400.0f), 0.0f, -1.0f}));
+                                           DragCase{Vec2(0.0f, -400.0f), 0.0f, -1.0f}),
+                         [](const auto& info) {
+                           using test_support::number_name;
+                           const Vec2 d = info.param.to;
+                           return "By" + number_name(d.x) + "_" + number_name(d.y);
+                         });
 
 TEST_F(StickTest, TheScenesOwnStickObjectIsTheStickAndItsKnobFollowsTheDrag) {
   bindings_.stick_object = "UI/Pad";
@@ -244,6 +259,15 @@ struct KeyCase {
   std::vector<SDL_Keycode> keys;
   float h, v;
 };
+// The keys by their names, one after the other ("W D").
+std::string key_names(const KeyCase& c) {
+  std::string names;
+  for (SDL_Keycode k : c.keys) names += (names.empty() ? "" : " ") + std::string(SDL_GetKeyName(k));
+  return names;
+}
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << key_names(c) << " held reads (" << c.h << ", " << c.v << ")";
+}
 
 class StickKeys : public StickTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -272,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{{SDLK_UP}, 0.0f, 1.0f}, KeyCase{{SDLK_DOWN}, 0.0f, -1.0f},
                       KeyCase{{SDLK_LEFT}, -1.0f, 0.0f}, KeyCase{{SDLK_RIGHT}, 1.0f, 0.0f},
                       KeyCase{{SDLK_w, SDLK_d}, kDiagonal, kDiagonal},
-                      KeyCase{{SDLK_a, SDLK_d}, 0.0f, 0.0f}));
+                      KeyCase{{SDLK_a, SDLK_d}, 0.0f, 0.0f}),
+    [](const auto& info) { return test_support::case_name(key_names(info.param)); });
 
 TEST_F(StickTest, AScriptsAxesStandWhileThePlayerDoesNothing) {
   walker();
@@ -312,12 +337,15 @@ TEST_F(StickTest, KeysLetGoWhenTheWindowLosesTheFocus) {
 // --- named buttons and keys ----------------------------------------------------------------
 
 struct NamedCase {
-  const char* what;
+  const char* name;
   bool is_key;
   SDL_Keycode key;
   Uint8 mouse_button;
   const char* fires;  // nullptr: neither
 };
+void PrintTo(const NamedCase& c, std::ostream* os) {
+  *os << c.name << " fires " << (c.fires ? c.fires : "nothing");
+}
 
 class NamedButtons : public InputTest, public ::testing::WithParamInterface<NamedCase> {};
 
@@ -332,7 +360,7 @@ TEST_P(NamedButtons, PressForOneFrame) {
   drawer().begin_frame(kWidth, kHeight);
   for (const char* name : {"Fire1", "Fire2"}) {
     const bool want = c.fires && std::string(c.fires) == name;
-    EXPECT_EQ(world_->input().button_down(name), want) << c.what << ": " << name;
+    EXPECT_EQ(world_->input().button_down(name), want) << c.name << ": " << name;
   }
   world_->step_frame(kFrame);
   // Held, not pressed again: the next frame does not see it.
@@ -347,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCase{"middle mouse", false, 0, SDL_BUTTON_MIDDLE, nullptr},
                       NamedCase{"Left Ctrl", true, SDLK_LCTRL, 0, "Fire1"},
                       NamedCase{"Left Alt", true, SDLK_LALT, 0, "Fire2"},
-                      NamedCase{"W", true, SDLK_w, 0, nullptr}));
+                      NamedCase{"W", true, SDLK_w, 0, nullptr}),
+    test_support::NameField());
 
 TEST_F(InputTest, KeysArePressedByTheirNames) {
   key(SDL_KEYDOWN, SDLK_e);

@@ -71,6 +71,12 @@ bool is_green(Rgb c) {
 bool is_dark_red(Rgb c) {
   return c.r > c.g + 40 && c.r > c.b + 40;
 }
+bool is_banner_blue(Rgb c) {
+  return c.b > 130 && c.b > c.r + 80 && c.g < 120;
+}
+bool is_advert_green(Rgb c) {
+  return c.g > c.r + 50 && c.g > c.b + 30 && c.g < 140;
+}
 bool is_navy(Rgb c) {
   return c.b > c.r + 10 && c.r + c.g + c.b < 220;
 }
@@ -133,31 +139,34 @@ class Screens : public ::testing::Test {
 
   // Thirty frames a second of game time: the pictures are the same, and the software renderer
   // draws half as many frames.
-  int play(const std::string& scene, const std::string& script, std::string& out) {
-    return run({"--scene", scene, "--step", "0.0333333", "--script",
+  int play(const std::string& scene, const std::string& script, std::string& out,
+           const std::string& size = "1280x720") {
+    return run({"--scene", scene, "--size", size, "--step", "0.0333333", "--script",
                 kSource + "/content/scripts/screens/" + script},
                out);
   }
 
-  Png picture(const std::string& name) {
+  Png picture(const std::string& name, int width = 1280, int height = 720) {
     Png p = read_png(dir_ / name);
-    EXPECT_EQ(p.width, 1280) << name;
-    EXPECT_EQ(p.height, 720) << name;
+    EXPECT_EQ(p.width, width) << name;
+    EXPECT_EQ(p.height, height) << name;
     return p;
   }
 
   fs::path dir_;
 };
 
-TEST_F(Screens, ALevelFromItsIntroToTheClearedPage) {
+TEST_F(Screens, ALevelFromTheMenuThroughItsPagesToTheClearedPage) {
   std::string out;
-  ASSERT_EQ(play("1", "level1.txt", out), 0) << out;
+  ASSERT_EQ(play("0", "level1.txt", out), 0) << out;
   const Png intro = picture("level1_intro.png");
   const Png playing = picture("level1_playing.png");
   const Png hurt = picture("level1_playing_half_health.png");
+  const Png advert = picture("level1_advert.png");
   const Png tasks = picture("level1_tasks.png");
+  const Png paused = picture("level1_paused.png");
   const Png cleared = picture("level1_cleared.png");
-  for (const Png* p : {&intro, &playing, &hurt, &tasks, &cleared}) {
+  for (const Png* p : {&intro, &playing, &hurt, &tasks, &paused, &cleared}) {
     ASSERT_FALSE(p->rgb.empty());
     // A real frame has shading, not a handful of flat colours.
     EXPECT_GT(distinct_colours(*p), 200);
@@ -165,8 +174,9 @@ TEST_F(Screens, ALevelFromItsIntroToTheClearedPage) {
 
   // The HUD's corner: the health bar's frame and fill, never the sky behind them.
   EXPECT_FALSE(is_sky(intro.at(32, 28)));
-  EXPECT_TRUE(is_hud_red(intro.at(60, 49)));
-  EXPECT_TRUE(is_hud_red(playing.at(60, 49)));
+  // (a row of the bar above its label)
+  EXPECT_TRUE(is_hud_red(intro.at(60, 17)));
+  EXPECT_TRUE(is_hud_red(playing.at(60, 17)));
   // The countdown's box, top right, comes with play.
   EXPECT_TRUE(is_sky(intro.at(1100, 20)));
   EXPECT_TRUE(is_navy(playing.at(1100, 20)));
@@ -176,19 +186,31 @@ TEST_F(Screens, ALevelFromItsIntroToTheClearedPage) {
             30);
 
   // The health bar is drawn as long as its fill: full, then half.
-  const int full = red_run(playing, 49, 34);
-  const int half = red_run(hurt, 49, 34);
+  const int full = red_run(playing, 17, 25);
+  const int half = red_run(hurt, 17, 25);
   EXPECT_GT(full, 280);
   EXPECT_NEAR(static_cast<double>(half) / full, 0.5, 0.08) << full << " " << half;
 
   // The task panel, top centre below the counters, over the scene (clear of the stick and the
   // run control at the bottom).
-  EXPECT_GT(tasks.share(120, 265, 1160, 305, is_navy), 0.5);
-  EXPECT_LT(playing.share(120, 265, 1160, 305, is_navy), 0.2);
+  EXPECT_GT(tasks.share(220, 265, 1060, 305, is_navy), 0.5);
+  EXPECT_LT(playing.share(220, 265, 1060, 305, is_navy), 0.2);
 
   // The cleared page, in the middle of the screen.
-  EXPECT_GT(cleared.share(270, 160, 1010, 560, is_green), 0.5);
-  EXPECT_LT(playing.share(270, 160, 1010, 560, is_green), 0.1);
+  EXPECT_GT(cleared.share(270, 180, 1010, 560, is_green), 0.5);
+  EXPECT_LT(playing.share(270, 180, 1010, 560, is_green), 0.1);
+
+  // The pause page, in the middle, over a level that holds still.
+  EXPECT_GT(paused.share(330, 180, 950, 560, is_navy), 0.5);
+  EXPECT_LT(playing.share(330, 180, 950, 560, is_navy), 0.1);
+
+  // As a player sees them: the banner the menu put up stays at the bottom in the middle, and
+  // the task panel came with a full-screen advertisement, closed before the picture of it.
+  for (const Png* p : {&intro, &playing, &tasks, &paused, &cleared}) {
+    EXPECT_GT(p->share(490, 675, 790, 715, is_banner_blue), 0.6);
+  }
+  EXPECT_GT(advert.share(0, 100, 1280, 700, is_advert_green), 0.9);
+  EXPECT_LT(tasks.share(0, 100, 1280, 700, is_advert_green), 0.1);
 }
 
 TEST_F(Screens, AFailedLevel) {
@@ -200,7 +222,52 @@ TEST_F(Screens, AFailedLevel) {
   EXPECT_GT(failed.share(330, 160, 950, 560, is_dark_red), 0.5);
   // The health bar's frame stays in the corner, now empty.
   EXPECT_FALSE(is_sky(failed.at(32, 28)));
-  EXPECT_EQ(red_run(failed, 49, 34), 0);
+  EXPECT_EQ(red_run(failed, 17, 25), 0);
+}
+
+// The playing camera at the start of level 6, where it used to stand inside the sofa: the
+// picture is of the room, not of the inside of a box (a flat block of one colour).
+TEST_F(Screens, TheCameraSeesTheRoomAtTheStartOfLevel6) {
+  std::string out;
+  ASSERT_EQ(play("6", "level6_camera.txt", out), 0) << out;
+  const Png start = picture("level6_camera.png");
+  ASSERT_FALSE(start.rgb.empty());
+  EXPECT_GT(distinct_colours(start), 200);
+  // Neither half of the picture is one flat colour (it was: the sofa's inside filled the right).
+  for (const int x0 : {0, 640}) {
+    const Rgb c = start.at(x0 + 320, 360);
+    const double flat = start.share(x0, 0, x0 + 640, 720, [&](Rgb p) {
+      return std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 12;
+    });
+    EXPECT_LT(flat, 0.5) << "the half from x = " << x0;
+  }
+}
+
+// The HUD at a narrow and a wide window: each picture is the window's size, with the pick
+// control in the bottom-right corner and the banner in the middle at the bottom.
+TEST_F(Screens, TheHudAtANarrowAndAWideWindow) {
+  struct Size {
+    const char* name;
+    int width, height;
+  };
+  for (const Size& size : {Size{"640x700", 640, 700}, Size{"2400x1080", 2400, 1080}}) {
+    SCOPED_TRACE(size.name);
+    std::string out;
+    ASSERT_EQ(play("0", "hud.txt", out, size.name), 0) << out;
+    const Png hud = picture("hud.png", size.width, size.height);
+    ASSERT_FALSE(hud.rgb.empty());
+    const float scale = std::min(size.width / 1280.0f, size.height / 720.0f);
+    auto px = [&](float reference) { return static_cast<int>(reference * scale); };
+    // The pick control (orange) 20 to 190 reference pixels in from the right, 56 to 136 up.
+    const auto orange = [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 170 && c.b < 80; };
+    EXPECT_GT(hud.share(size.width - px(170), size.height - px(120), size.width - px(40),
+                        size.height - px(100), orange),
+              0.5);
+    const int mid = size.width / 2;
+    EXPECT_GT(hud.share(mid - px(140), size.height - px(45), mid + px(140), size.height - px(5),
+                        is_banner_blue),
+              0.6);
+  }
 }
 
 TEST_F(Screens, APropBreakingInAnExampleScene) {

@@ -235,7 +235,7 @@ TEST(SoundAsset, NamesTheSoundAndItsFileWhenItCannotBeLoaded) {
 
   EXPECT_FALSE(
       load_sound_samples(assets, Sound{"crash", "sounds/bad.wav", "", 0.1f}, kRate, clip, error));
-  EXPECT_EQ(error.rfind("sound \"crash\": \"sounds/bad.wav\": not a readable WAV file", 0), 0u)
+  EXPECT_EQ(error.rfind("sound \"crash\": \"sounds/bad.wav\": has no format chunk", 0), 0u)
       << error;
 
   EXPECT_FALSE(

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/make_breakables/bonds.h"
 #include "tools/make_breakables/families.h"
 #include "tools/make_breakables/json_layout.h"
 
@@ -91,7 +92,8 @@ class FamilyWriter {
     }
     controller["outsideMaterial"] = f_.outside_material;
     controller["insideMaterial"] = f_.inside_material;
-    controller["overrideMaterials"] = true;
+    // Pieces of several tones keep their own materials.
+    controller["overrideMaterials"] = f_.outside_tones.empty();
     controller["playDL0ParticleSystem"] = true;
     controller["playDL1ParticleSystem"] = true;
     // Debris is too small to be heard one by one; the governor spaces the rest.
@@ -104,8 +106,13 @@ class FamilyWriter {
     controller["breakableChunks_DL1"] = dl1;
     controller["breakableChunks_DL2"] = dl2;
     if (f_.cargo) controller["cargoObjects"] = cargo;
+    // A structure's blasts are its bonds' business: the sphere only puffs what comes loose.
+    if (f_.structure.on) controller["_finalExplosionScale"] = {1.6, 1.6, 1.6};
     // Walking into a prop pushes it about without breaking it.
     controller["tagArray"] = {"Player"};
+
+    ordered_json components = ordered_json::array({controller});
+    if (f_.structure.on) components.push_back(structure_bonds());
 
     ordered_json root;
     root["name"] = object_name(f_);
@@ -114,7 +121,7 @@ class FamilyWriter {
                      : "Cut from " + f_.mesh_file +
                            " by tools/make_breakables --mesh; cut it again rather than edit this "
                            "file.";
-    root["components"] = ordered_json::array({controller});
+    root["components"] = std::move(components);
     root["children"] = ordered_json::array({piece(whole, Placement{}, object_name(f_) + "_DL0")});
     emit(kFolder + "/" + f_.folder + ".json", root);
   }
@@ -139,11 +146,47 @@ class FamilyWriter {
     return root;
   }
 
+  // The bonds between the large pieces, by their group's place in breakableChunks_DL1, and the
+  // anchors on the ground and the supports.
+  ordered_json structure_bonds() const {
+    std::vector<const Polytope*> pieces;
+    for (const Piece& large : f_.whole.children) pieces.push_back(&large.parts[0]);
+    std::vector<Polytope> supports = f_.structure.supports;
+    supports.push_back(ground());
+    ordered_json a = ordered_json::array(), b = ordered_json::array(), area = ordered_json::array();
+    for (const Bond& bond : bonds_between(pieces)) {
+      a.push_back(bond.a);
+      b.push_back(bond.b);
+      area.push_back(rounded(bond.area));
+    }
+    ordered_json anchored = ordered_json::array(), anchor_area = ordered_json::array();
+    for (const Anchor& anchor : anchors_on(pieces, supports)) {
+      anchored.push_back(anchor.piece);
+      anchor_area.push_back(rounded(anchor.area));
+    }
+    const StructureSettings& s = f_.structure;
+    ordered_json c;
+    c["type"] = "StructureBonds";
+    c["bondStrength"] = rounded(s.bond_strength);
+    c["impactReach"] = rounded(s.impact_reach);
+    c["explosionReach"] = rounded(s.explosion_reach);
+    c["explosionDamage"] = rounded(s.explosion_damage);
+    c["looseSpeed"] = rounded(s.loose_speed);
+    c["islandBodies"] = s.island_bodies;
+    c["bondPieceA"] = std::move(a);
+    c["bondPieceB"] = std::move(b);
+    c["bondArea"] = std::move(area);
+    c["anchorPieces"] = std::move(anchored);
+    c["anchorArea"] = std::move(anchor_area);
+    return c;
+  }
+
   std::string dl1_group(size_t k) {
     const Piece& large = f_.whole.children[k];
     ordered_json root = group_root(1, k, large.mass);
     root["children"] = ordered_json::array(
-        {piece(large, f_.whole.placement, object_name(f_) + "_DL1_" + std::to_string(k))});
+        {piece(large, f_.whole.placement, object_name(f_) + "_DL1_" + std::to_string(k),
+               static_cast<int>(k))});
     const std::string file = path("dl1_group_" + std::to_string(k));
     emit(file, root);
     return file;
@@ -164,7 +207,8 @@ class FamilyWriter {
     return file;
   }
 
-  ordered_json piece(const Piece& p, const Placement& frame, const std::string& name) {
+  ordered_json piece(const Piece& p, const Placement& frame, const std::string& name,
+                     int tone = -1) {
     ordered_json o;
     o["name"] = name;
     o["tag"] = "Breakable";
@@ -195,14 +239,21 @@ class FamilyWriter {
       mesh = meshes_.add(f_.folder, kind, p.mesh);
       const std::string hull = p.hulls.empty() ? mesh : meshes_.add(f_.folder, "hull", p.hulls[0]);
       collider = {{"type", "MeshCollider"}, {"mesh", hull}};
+      // A structure's piece stands still, then moves: one shape for both.
+      if (f_.structure.on && p.level == 1) collider["convex"] = true;
     }
-    o["components"] =
-        ordered_json::array({behaviour,
-                             {{"type", "RigidBody"}, {"mass", rounded(p.mass)}},
-                             collider,
-                             {{"type", "Renderer"},
-                              {"mesh", mesh},
-                              {"materials", {f_.outside_material, f_.inside_material}}}});
+    ordered_json body = {{"type", "RigidBody"}, {"mass", rounded(p.mass)}};
+    // A structure's whole stands where it was put until it breaks.
+    if (f_.structure.on && p.level == 0) body["is_kinematic"] = true;
+    const std::string outside =
+        tone >= 0 && !f_.outside_tones.empty()
+            ? f_.outside_tones[static_cast<size_t>(tone) % f_.outside_tones.size()]
+            : f_.outside_material;
+    o["components"] = ordered_json::array(
+        {behaviour,
+         body,
+         collider,
+         {{"type", "Renderer"}, {"mesh", mesh}, {"materials", {outside, f_.inside_material}}}});
 
     // A whole object of several parts collides as their hulls: the first on the piece, the
     // others on children of it, which the piece's body takes into its shape.

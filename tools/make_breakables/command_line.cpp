@@ -16,10 +16,14 @@ bool whole_number(const std::string& text, uint64_t limit, uint64_t& out) {
   return out <= limit;
 }
 
-bool parse_cells(const std::string& text, std::vector<int>& cells, std::string& error) {
+bool parse_cells(const std::string& text, bool structure, std::vector<int>& cells,
+                 std::string& error) {
   const std::string want = "--cells \"" + text +
                            "\": expected one to three whole numbers from 2 to " +
                            std::to_string(kMaxCells) + ", separated by commas (as in 8,4,3)";
+  auto most = [&](size_t level) {
+    return level == 0 && structure ? kMaxStructureCells : kMaxCells;
+  };
   cells.clear();
   size_t at = 0;
   while (true) {
@@ -31,11 +35,15 @@ bool parse_cells(const std::string& text, std::vector<int>& cells, std::string& 
       error = want;
       return false;
     }
-    if (n < 2 || n > static_cast<uint64_t>(kMaxCells)) {
+    if (n < 2 || n > static_cast<uint64_t>(most(cells.size()))) {
       error = "--cells \"" + text + "\": " +
               (n < 2 ? "a piece must break into 2 cells or more, not " + item
-                     : item + " is more than the " + std::to_string(kMaxCells) +
-                           " cells a piece may break into");
+                     : item + " is more than the " + std::to_string(most(cells.size())) +
+                           " cells a piece may break into" +
+                           (cells.empty() && !structure
+                                ? " (a --structure may have up to " +
+                                      std::to_string(kMaxStructureCells) + " large pieces)"
+                                : ""));
       return false;
     }
     cells.push_back(static_cast<int>(n));
@@ -72,15 +80,27 @@ bool parse_options(const std::vector<std::string>& args,
   out.content = default_content;
   bool named = false;
   std::vector<std::string> mesh_only;
+  // A structure changes what --cells allows, wherever it stands on the line.
+  for (const std::string& arg : args) out.structure = out.structure || arg == "--structure";
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       out.help = true;
       return true;
     }
-    static const char* kTakeValue[] = {
-        "--content",          "--mesh",           "--name", "--seed", "--cells", "--mass",
-        "--outside-material", "--inside-material"};
+    if (arg == "--structure") {
+      mesh_only.push_back(arg);
+      continue;
+    }
+    static const char* kTakeValue[] = {"--content",
+                                       "--mesh",
+                                       "--name",
+                                       "--seed",
+                                       "--cells",
+                                       "--mass",
+                                       "--outside-material",
+                                       "--inside-material",
+                                       "--anchor-to"};
     bool known = false;
     for (const char* k : kTakeValue) known = known || arg == k;
     if (!known) {
@@ -104,7 +124,8 @@ bool parse_options(const std::vector<std::string>& args,
                 "40 (it names the prop's files)";
         return false;
       }
-      for (const char* taken : {"barrel", "cube", "egg", "break_dust", "explosionsphere"}) {
+      for (const char* taken :
+           {"barrel", "cube", "egg", "wall", "tower", "break_dust", "explosionsphere"}) {
         if (value == taken) {
           error =
               "--name \"" + value + "\" is taken by the tool's own " +
@@ -123,7 +144,9 @@ bool parse_options(const std::vector<std::string>& args,
       }
       out.seed = static_cast<uint32_t>(seed);
     } else if (arg == "--cells") {
-      if (!parse_cells(value, out.cells, error)) return false;
+      if (!parse_cells(value, out.structure, out.cells, error)) return false;
+    } else if (arg == "--anchor-to") {
+      out.anchor_to.emplace_back(value);
     } else if (arg == "--mass") {
       char* end = nullptr;
       errno = 0;
@@ -144,6 +167,10 @@ bool parse_options(const std::vector<std::string>& args,
     error = mesh_only.front() + " is for cutting a mesh: give --mesh FILE too";
     return false;
   }
+  if (!out.anchor_to.empty() && !out.structure) {
+    error = "--anchor-to is for a structure: give --structure too";
+    return false;
+  }
   if (out.mesh && !named) {
     error = "--mesh needs --name NAME, which names the prop's files";
     return false;
@@ -154,10 +181,12 @@ bool parse_options(const std::vector<std::string>& args,
 std::string usage_text() {
   return R"(usage: make_breakables [--content DIR]
        make_breakables --mesh FILE --name NAME [--seed N] [--cells A,B,C] [--mass KG]
-                       [--outside-material M] [--inside-material M] [--content DIR]
+                       [--outside-material M] [--inside-material M]
+                       [--structure [--anchor-to FILE]...] [--content DIR]
 
-Without --mesh: writes the barrel, the cube and the egg (templates/destruction/barrel.json,
-cube.json, egg.json, their folders, and their meshes in meshes.json) into the content folder.
+Without --mesh: writes the barrel, the cube, the egg, the wall and the tower
+(templates/destruction/barrel.json and the rest, their folders, and their meshes in
+meshes.json) into the content folder.
 
 With --mesh: cuts the mesh into a prop that the game loads as templates/destruction/NAME.json.
   --mesh FILE     an OBJ, glTF, PLY or other mesh file, in metres with y up. The prop stands
@@ -174,6 +203,13 @@ With --mesh: cuts the mesh into a prop that the game loads as templates/destruct
   --outside-material M   (default destruction_barrel_wood) and
   --inside-material M    (default destruction_barrel_split): materials of materials.json, for the
                   mesh's own surface and for the faces that the cuts make.
+  --structure     the prop stands as a structure: its large pieces are bonded where they share
+                  a face and anchored where they rest on the ground (y = 0). When it breaks, only
+                  what the hit reaches comes loose, and any part left without an anchor falls
+                  as one body. Its first level may have up to 256 pieces.
+  --anchor-to FILE   (with --structure, again for each) a static object in the same frame as
+                  the mesh, closed and convex or of convex parts: pieces resting on it are
+                  anchored too. The object is not part of the prop; place it in the scene.
   --content DIR   the content folder (default: the one next to the sources).
 
 The mesh must be closed and convex, or made of separate closed convex parts that at most touch

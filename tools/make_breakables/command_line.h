@@ -22,6 +22,10 @@ struct Options {
   std::optional<double> mass;          // kilograms; by default from the mesh's volume
   std::string outside_material = "destruction_barrel_wood";
   std::string inside_material = "destruction_barrel_split";
+  // A structure: bonds between the large pieces and anchors on the ground (y = 0) and on the
+  // static objects of these mesh files.
+  bool structure = false;
+  std::vector<std::filesystem::path> anchor_to;
 };
 
 // Without a mass, a prop weighs this much for each cubic metre of its mesh (solid wood).
@@ -29,6 +33,9 @@ inline constexpr double kDefaultDensity = 500.0;
 // The most cells a piece may break into, and the most pieces a prop may have in all: each is an
 // object that every instance of the prop makes when its scene loads.
 inline constexpr int kMaxCells = 64;
+// A structure's large pieces stand whole from the start, so it may have more of them: a wall of
+// many stones.
+inline constexpr int kMaxStructureCells = 256;
 inline constexpr int kMaxPieces = 4096;
 
 // Reads the arguments after the program's name. False with a one-line message on a fault.

@@ -138,6 +138,39 @@ Family cube() {
   return f;
 }
 
+// A stone wall and a tower that stand as structures: each breaks, where it is hit, into its
+// large pieces, bonded where they touch and anchored on the ground. One level of pieces, as the
+// stones of a wall break loose from it but not into smaller stones.
+Family structure(const std::string& folder, const glm::dvec3& size, int cells, uint32_t seed) {
+  constexpr double kStoneDensity = 1800.0;  // kilograms a cubic metre, dry-laid stone
+  Family f;
+  f.folder = folder;
+  f.class_prefix.clear();
+  f.deepest_level = 1;
+  f.cargo = false;
+  const glm::dvec3 lo(-size.x / 2, 0.0, -size.z / 2);
+  f.whole = broken_down(box_solid(lo, lo + size), kStoneDensity * size.x * size.y * size.z, {cells},
+                        seed);
+  f.outside_material = "destruction_stone";
+  f.inside_material = "destruction_stone_split";
+  f.outside_tones = {"destruction_stone", "destruction_stone_2", "destruction_stone_3"};
+  f.break_sounds = {"destruction_break_wood", "destruction_break_wood_2"};
+  f.structure.on = true;
+  return f;
+}
+
+Family wall() {
+  // 3.2 m long, 2 m high, 0.3 m thick, in 120 stones.
+  Family f = structure("wall", glm::dvec3(3.2, 2.0, 0.3), 120, 3);
+  return f;
+}
+
+Family tower() {
+  // 0.9 m square and 3 m high, in 48 stones.
+  Family f = structure("tower", glm::dvec3(0.9, 3.0, 0.9), 48, 4);
+  return f;
+}
+
 }  // namespace
 
 std::string controller_type(const Family& f) {
@@ -164,7 +197,7 @@ std::string object_name(const Family& f) {
 }
 
 std::vector<Family> make_families() {
-  return {barrel(), cube(), egg()};
+  return {barrel(), cube(), egg(), wall(), tower()};
 }
 
 }  // namespace breakables

@@ -19,6 +19,20 @@ struct CargoKind {
   std::string material;
 };
 
+// A prop that stands on supports as a structure (StructureBonds): its large pieces are bonded
+// where they share a face and anchored where they rest on the ground, y = 0, or on a support.
+struct StructureSettings {
+  bool on = false;
+  std::vector<Polytope> supports;  // static objects it may rest on beside the ground
+  // The component's settings, written with the bonds (see StructureBonds).
+  double bond_strength = 20000.0;
+  double impact_reach = 0.35;
+  double explosion_reach = 1.0;
+  double explosion_damage = 4000.0;
+  double loose_speed = 3.0;
+  int island_bodies = 6;
+};
+
 // A family of pre-fractured props: the whole object and everything it breaks into, and the
 // settings of its controller.
 struct Family {
@@ -38,6 +52,10 @@ struct Family {
   std::vector<CargoKind> cargo_kinds;
   // The mesh file's name for a prop cut from one; empty for the tool's own families.
   std::string mesh_file;
+  StructureSettings structure;
+  // When given, the large pieces' outer faces take these in turn instead of outside_material,
+  // so that the stones of a wall can be told apart.
+  std::vector<std::string> outside_tones;
 };
 
 // The component types a family's templates carry.
@@ -47,10 +65,11 @@ std::string group_type(const Family& f, int level);
 // "barrel" -> "Barrel": the prop's object and the start of its pieces' names.
 std::string object_name(const Family& f);
 
-// The barrel, the cube and the egg. A barrel and an egg break into 8 large pieces, each into 4
-// smaller ones, each of those into 3 bits of debris (1 + 8 + 32 + 96 pieces), every level cut
-// from its parent as compact Voronoi cells of even volume, as each piece gets an equal share of
-// its parent's mass; a cube into the 8 cubes of its halves.
+// The barrel, the cube and the egg, and the wall and the tower that stand as structures. A barrel
+// and an egg break into 8 large pieces, each into 4 smaller ones, each of those into 3 bits of
+// debris (1 + 8 + 32 + 96 pieces), every level cut from its parent as compact Voronoi cells of even
+// volume, as each piece gets an equal share of its parent's mass; a cube into the 8 cubes of its
+// halves.
 std::vector<Family> make_families();
 
 }  // namespace breakables

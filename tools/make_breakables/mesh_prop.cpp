@@ -54,6 +54,15 @@ bool mesh_family(const Options& o, Family& f, std::string& error) {
   f.inside_material = o.inside_material;
   f.break_sounds = {"destruction_break_wood", "destruction_break_wood_2"};
   f.whole = make_piece(0, std::move(parts), o.mass ? *o.mass : kDefaultDensity * volume);
+  f.structure.on = o.structure;
+  for (const std::filesystem::path& support : o.anchor_to) {
+    std::vector<Polytope> pieces;
+    if (!read_convex_parts(support, pieces, error)) {
+      error = "--anchor-to: " + error;
+      return false;
+    }
+    for (Polytope& p : pieces) f.structure.supports.push_back(std::move(p));
+  }
   Random random(o.seed);
   std::string why;
   if (!break_down(f.whole, o.cells, random, why)) {
