@@ -53,7 +53,7 @@ void World::make_room() {
   // Steady play and a break only activate, move and destroy what load made (groups, pieces,
   // effects and spheres are pooled), and each of these lists holds each object or component
   // about once: a root each, a pending start each, a destruction each, a delayed call each (a
-  // piece's forced break), an entry in the step list each. Room for all that exist, made as
+  // piece's forced break). Room for all that exist, made as
   // they are made, means none of them grows while playing.
   const size_t objects = objects_.size();
   const size_t components = live_components_;
@@ -61,7 +61,6 @@ void World::make_room() {
   room_for(doomed_scratch_, objects);
   room_for(pending_destroy_, objects + components);
   room_for(destroy_scratch_, objects + components);
-  room_for(step_list_, components);
   room_for(pending_begin_, components);
   room_for(begin_scratch_, components);
   room_for(delayed_, components);
@@ -279,7 +278,10 @@ Object* World::find_object(std::string_view path, bool include_inactive) const {
 // --- the frame -----------------------------------------------------------------------------
 
 void World::rebuild_step_list() {
+  // Room for every component, made here and not as components are made: the list is walked
+  // while steps make components.
   step_list_.clear();
+  if (step_list_.capacity() < live_components_) step_list_.reserve(2 * live_components_);
   auto walk = [&](auto& self, Object& o) -> void {
     if (!o.in_scene_) return;
     for (auto& c : o.components_) step_list_.push_back(c.get());
@@ -325,8 +327,9 @@ void World::run_begins() {
   // What is queued while begins run (made in an OnBegin) starts next frame.
   begin_scratch_.swap(pending_begin_);
   pending_begin_.clear();
-  for (const auto& h : begin_scratch_) {
-    Component* c = h.get();
+  // By index: an OnBegin that makes components makes room in this list, which moves it.
+  for (size_t i = 0; i < begin_scratch_.size(); ++i) {
+    Component* c = begin_scratch_[i].get();
     if (!c) continue;
     c->begin_queued_ = false;
     c->waking_ = false;
@@ -404,7 +407,9 @@ void World::run_delayed_calls() {
     const DelayedCall& y = delayed_[b];
     return x.due != y.due ? x.due < y.due : x.order < y.order;
   });
-  for (size_t idx : due_scratch_) {
+  for (size_t k = 0; k < due_scratch_.size(); ++k) {
+    // By index, as above: a call that makes components moves this list.
+    const size_t idx = due_scratch_[k];
     // Copy what we need: the call may schedule more and grow the vector.
     const DelayedCall call = delayed_[idx];
     if (delayed_[idx].cancelled) continue;
@@ -515,7 +520,8 @@ void World::run_end_of_frame() {
   }
   std::erase_if(pending_destroy_, [&](const PendingDestroy& d) { return d.due <= now; });
   // OnDisable and OnDestroyed may ask for more destruction; that waits for the next frame.
-  for (const auto& d : destroy_scratch_) {
+  for (size_t i = 0; i < destroy_scratch_.size(); ++i) {
+    const PendingDestroy d = destroy_scratch_[i];  // a callback that makes objects moves the list
     if (Object* o = d.object.get()) {
       destroy_now(*o);
     } else if (Component* c = d.component.get()) {

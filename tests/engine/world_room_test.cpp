@@ -82,5 +82,66 @@ TEST(WorldRoom, WakingSchedulingAndDestroyingAPoolInOneFrameAllocatesNothing) {
   Log::set_echo(true);
 }
 
+// Makes many objects from one of the world's callbacks, so that the world makes room in the
+// lists it is walking at that moment.
+class Spawner : public Component {
+ public:
+  enum class From { Begin, Frame, DelayedCall, Destroyed };
+  static void describe(TypeBuilder<Spawner>& t) { t.op("spawn", &Spawner::spawn); }
+  static inline From from = From::Begin;
+  static inline int made = 0;
+  void spawn() {
+    for (int i = 0; i < 2000; ++i) world().create_object("Spawned").add_component<Pooled>();
+    made += 2000;
+  }
+
+ protected:
+  void OnBegin() override {
+    if (from == From::Begin) spawn();
+    if (from == From::DelayedCall) invoke("spawn", 0.0);
+  }
+  void OnFrame() override {
+    if (from == From::Frame && made == 0) spawn();
+  }
+  void OnDestroyed() override {
+    if (from == From::Destroyed) spawn();
+  }
+};
+
+// The lists are walked by index (or not grown while walked): the sanitizer build calls any
+// walk of a moved list a use after free, and the components after the spawner would run from
+// freed memory.
+TEST(WorldRoom, ObjectsMadeFromInsideAWalkLeaveItWhole) {
+  Log::set_echo(false);
+  for (Spawner::From from : {Spawner::From::Begin, Spawner::From::Frame, Spawner::From::DelayedCall,
+                             Spawner::From::Destroyed}) {
+    SCOPED_TRACE(static_cast<int>(from));
+    Registry registry;
+    registry.add<Pooled>("Pooled");
+    registry.add<Spawner>("Spawner");
+    World world(registry);
+    Spawner::from = from;
+    Spawner::made = 0;
+    std::vector<Pooled*> after;
+    Object& spawner = world.create_object("Spawner");
+    spawner.add_component<Spawner>();
+    for (int i = 0; i < 20; ++i)
+      after.push_back(world.create_object("After").add_component<Pooled>());
+    world.step_frame(1.0 / 60.0);
+    world.step_frame(1.0 / 60.0);
+    if (from == Spawner::From::Destroyed) {
+      world.destroy(spawner);
+      for (Pooled* p : after) world.destroy(p->object());
+    }
+    world.step_frame(1.0 / 60.0);
+    world.step_frame(1.0 / 60.0);
+    EXPECT_EQ(Spawner::made, 2000);
+    if (from != Spawner::From::Destroyed) {
+      for (Pooled* p : after) EXPECT_EQ(p->begun, 1);
+    }
+  }
+  Log::set_echo(true);
+}
+
 }  // namespace
 }  // namespace engine
