@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/broadphase.h"
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/bullet_hooks.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -195,6 +196,8 @@ bool pair_less(const PhysicsWorld::ColliderState* a1, const PhysicsWorld::Collid
 // --- lifetime ----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_unique<Scratch>()) {
+  physics_detail::BulletHeap::install();
+  const physics_detail::LayerAllocations layer;
   // Room for thousands of bodies in contact before Bullet falls back to the heap mid-step.
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = contact_pool_size();
@@ -232,6 +235,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  const physics_detail::LayerAllocations layer;
   world_.remove_subsystem(this);
   // Components may be gone already (the world tears down without callbacks): touch only ours.
   // Everything is set aside first, so that the pair table is walked once and not per object.
@@ -266,6 +270,7 @@ physics_detail::ParkingWorld& PhysicsWorld::parking() {
 }
 
 void PhysicsWorld::settle_pairs() {
+  const physics_detail::LayerAllocations layer;
   parking().settle_pairs();
   // What was destroyed while its pairs were still listed goes now.
   for (Retired& r : retired_objects_) parking().forget(*r.object, r.spare);
@@ -451,6 +456,7 @@ void PhysicsWorld::object_activation_changed(Object& object, bool /*active*/) {
 }
 
 void PhysicsWorld::component_destroyed(Component& component) {
+  const physics_detail::LayerAllocations layer;
   if (auto* col = as_collider(component)) {
     if (!col->state_) return;
     ColliderState& s = *col->state_;
@@ -552,6 +558,7 @@ PhysicsWorld::BodyState* PhysicsWorld::find_owner(const Object& object) const {
 
 void PhysicsWorld::flush() {
   if (flushing_) return;
+  const physics_detail::LayerAllocations layer;
   flushing_ = true;
   while (dirty_) {
     dirty_ = false;
@@ -1268,6 +1275,7 @@ PhysicsWorld::ColliderState* PhysicsWorld::collider_of(const btCollisionObject* 
 // --- the step ----------------------------------------------------------------------------------
 
 void PhysicsWorld::physics_step(float dt) {
+  const physics_detail::LayerAllocations layer;
   sync_colliders_before_step();
   flush();
   if (bodies_unsorted_) sort_bodies();
@@ -1463,6 +1471,7 @@ void PhysicsWorld::make_room_for_bodies() {
   parking().reserve(room + collider_room);
   retired_objects_.reserve(room + collider_room);
   retired_shapes_.reserve(2 * collider_room);
+  physics_detail::BulletHeap::keep_in_reserve(physics_detail::kBulletBytesPerBody * room);
 }
 
 void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {

@@ -11,6 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
 namespace engine::physics_detail {
 namespace {
 
@@ -159,6 +166,41 @@ TEST_F(BulletHeapTest, AWorldOutsideTheLayerKeepsTheAllocatorSetBefore) {
   EXPECT_LT(BulletHeap::stats().in_use, in_use);
   raw.reset();
   EXPECT_GE(g_system_frees, raw_allocations / 2);
+}
+
+TEST_F(BulletHeapTest, ARawWorldBesideAPhysicsWorldReachesTheSystemAndTheLayerDoesNot) {
+  Log::set_echo(false);
+  Registry registry;
+  register_physics_components(registry);
+  // Contact pools small enough for the heap's blocks (larger ones go to the system whole).
+  const int pool_size = PhysicsWorld::contact_pool_size();
+  PhysicsWorld::set_contact_pool_size(1024);
+  auto layer = std::make_unique<World>(registry);
+  for (int i = 0; i < 50; ++i) {
+    Object& o = layer->create_object("Box");
+    o.set_position(Vec3(0, 0.5f + 1.1f * i, 0));
+    o.add_component<BoxCollider>();
+    o.add_component<RigidBody>();
+  }
+  layer->step_frame(0.02);
+  g_system_allocations = 0;
+  auto raw = std::make_unique<RawWorld>();
+  for (int i = 0; i < 30; ++i) {
+    raw->world.stepSimulation(0.02f, 0);
+    layer->step_frame(0.02);
+  }
+  const int raw_allocations = g_system_allocations;
+  EXPECT_GT(raw_allocations, 50);
+  g_system_allocations = 0;
+  for (int i = 0; i < 30; ++i) layer->step_frame(0.02);
+  EXPECT_EQ(g_system_allocations, 0) << "the layer's steps are served by the heap";
+  g_system_frees = 0;
+  layer.reset();
+  EXPECT_EQ(g_system_frees, 0) << "the layer's blocks go back to the heap";
+  raw.reset();
+  EXPECT_GE(g_system_frees, raw_allocations / 2);
+  PhysicsWorld::set_contact_pool_size(pool_size);
+  Log::set_echo(true);
 }
 
 }  // namespace
