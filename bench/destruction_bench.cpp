@@ -40,6 +40,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/hull_shapes.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
@@ -204,15 +205,35 @@ struct Cascade {
   int most_pairs = 0;
 };
 
+// One frame of the cascade, apart so that a profiler can collect it alone
+// (valgrind --tool=callgrind --toggle-collect='*cascade_frame*'); the frame BM_Cascade is told
+// to single out runs through profiled_cascade_frame instead.
+[[gnu::noinline]] void cascade_frame(BarrelRoom& room, int f) {
+  if (f == 0) room.break_all();
+  room.frame();
+}
+[[gnu::noinline]] void profiled_cascade_frame(BarrelRoom& room, int f) {
+  // Different from cascade_frame, so that the compiler does not fold the two into one.
+  static volatile int profiled = 0;
+  profiled = profiled + 1;
+  if (f == 0) room.break_all();
+  room.frame();
+}
+
 // Breaks every barrel in one frame and runs frames until the last level-2 piece has let its
 // debris go: that frame holds the last break.
-Cascade break_all_down(BarrelRoom& room) {
+Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   Cascade c;
+  // DESTRUCTION_BENCH_TRACE=1 prints where each allocation of a cascade comes from.
+  const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
   const Allocations before;
   for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
     const Clock::time_point start = Clock::now();
-    if (f == 0) room.break_all();
-    room.frame();
+    if (f == profiled_frame) {
+      profiled_cascade_frame(room, f);
+    } else {
+      cascade_frame(room, f);
+    }
     const double took = seconds_since(start);
     if (took > c.busiest_frame) {
       c.busiest_frame = took;
@@ -229,24 +250,19 @@ Cascade break_all_down(BarrelRoom& room) {
   return c;
 }
 
-// The hull a moving mesh collider collides as, in raw Bullet.
-std::unique_ptr<btConvexHullShape> hull_of(const engine::RigidBody& b) {
+// The shape a piece's body collides as, made for raw Bullet the way the layer makes it: the
+// same points, margin and scaling, so that the two worlds simulate the same pieces.
+std::unique_ptr<btCollisionShape> hull_of(const engine::RigidBody& b) {
   const auto* mesh = b.object().get_component<engine::MeshCollider>();
-  auto hull = std::make_unique<btConvexHullShape>();
-  if (mesh && mesh->mesh) {
-    for (const engine::Vec3& v : mesh->mesh->vertices) {
-      hull->addPoint(btVector3(v.x, v.y, v.z), false);
-    }
-  } else {
-    hull->addPoint(btVector3(0.05f, 0.05f, 0.05f), false);
-    hull->addPoint(btVector3(-0.05f, -0.05f, -0.05f), false);
-  }
-  hull->recalcLocalAabb();
-  hull->optimizeConvexHull();
   const engine::Vec3 s = b.object().lossy_scale();
-  hull->setLocalScaling(btVector3(s.x, s.y, s.z));
-  hull->setMargin(0.02f);
-  return hull;
+  engine::physics_detail::CollisionHull hull;
+  if (mesh && mesh->mesh &&
+      engine::physics_detail::build_collision_hull(mesh->mesh->vertices.data(),
+                                                   mesh->mesh->vertices.size(), hull)) {
+    return std::make_unique<engine::physics_detail::HullShape>(hull, btVector3(s.x, s.y, s.z),
+                                                               1e-3f);
+  }
+  return std::make_unique<btBoxShape>(btVector3(0.05f, 0.05f, 0.05f));
 }
 
 // A raw Bullet world of its own making, with the layer's floor.
@@ -300,6 +316,11 @@ class RawWorld {
   double accumulated_ = 0.0;
 };
 
+// Apart for a profiler, as cascade_frame.
+[[gnu::noinline]] void raw_timed_step(RawWorld& raw) {
+  raw.step();
+}
+
 // One raw Bullet step of the room's loose bodies, each alone on the floor a little apart from
 // the next and kept awake: what stepping that many pieces costs with nothing touching.
 double raw_spread_step(engine::World& world) {
@@ -326,7 +347,7 @@ double raw_spread_step(engine::World& world) {
   std::vector<double> steps;
   for (int i = 0; i < kRawSteps; ++i) {
     const Clock::time_point start = Clock::now();
-    raw.step();
+    raw_timed_step(raw);
     steps.push_back(seconds_since(start));
   }
   return median(steps);
@@ -424,6 +445,34 @@ void BM_Barrels(benchmark::State& state) {
   state.counters["news_in_cascade"] = static_cast<double>(sum.news);
   state.counters["bullet_requests_in_cascade"] = static_cast<double>(sum.bullet_requests);
   state.counters["bullet_mallocs_in_cascade"] = static_cast<double>(sum.bullet_system);
+  // The layer's heap for Bullet over the run so far: what it took from the system, and the most
+  // of it in use at once.
+  const engine::physics_detail::BulletHeapStats heap = engine::physics_detail::BulletHeap::stats();
+  state.counters["bullet_heap_reserved_mb"] = static_cast<double>(heap.reserved) / 1e6;
+  state.counters["bullet_heap_peak_mb"] = static_cast<double>(heap.peak_in_use) / 1e6;
+}
+
+// The cascade alone, for profiling it: load, break, run down to the debris, then one raw step
+// of as many pieces spread apart (raw_timed_step). The second argument names the frame that
+// runs through profiled_cascade_frame.
+void BM_Cascade(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  const int barrels = static_cast<int>(state.range(0));
+  const int profiled = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    BarrelRoom room;
+    if (!load_or_skip(room, barrels, state)) return;
+    room.prepare_break();
+    for (int i = 0; i < 10; ++i) room.frame();
+    const Cascade c = break_all_down(room, profiled);
+    const double raw_step = raw_spread_step(room.world());
+    state.SetIterationTime(c.busiest_frame);
+    state.counters["busiest_ms"] = c.busiest_frame * 1e3;
+    state.counters["raw_spread_step_ms"] = raw_step * 1e3;
+    state.counters["busiest_frame_index"] = c.busiest_frame_index;
+    state.counters["news_in_cascade"] = static_cast<double>(c.news);
+    state.counters["bullet_requests_in_cascade"] = static_cast<double>(c.bullet_requests);
+  }
 }
 
 void BM_LoadBarrelRoom(benchmark::State& state) {
@@ -525,6 +574,12 @@ BENCHMARK(BM_Barrels)
     ->Arg(40)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cascade)
+    ->ArgNames({"barrels", "profiled_frame"})
+    ->Args({20, 13})
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBarrelRoom)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 // 180 frames: the three seconds in which the heap is to settle.

@@ -39,6 +39,8 @@ void PhysicsController_Child::describe(engine::TypeBuilder<PhysicsController_Chi
       .field("settleAngularDrag", &PhysicsController_Child::settleAngularDrag)
       .field("sleepVelocity", &PhysicsController_Child::sleepVelocity)
       .field("sleepAngularVelocity", &PhysicsController_Child::sleepAngularVelocity)
+      .field("sleepTime", &PhysicsController_Child::sleepTime)
+      .field("rollingFriction", &PhysicsController_Child::rollingFriction)
       .op("breakObject", static_cast<void (PhysicsController_Child::*)(bool)>(
                              &PhysicsController_Child::breakObject))
       .op("explodeObject", &PhysicsController_Child::explodeObject)
@@ -58,6 +60,8 @@ void PhysicsController_Child::OnLoad() {
     body->angular_drag = settleAngularDrag;
     body->sleep_threshold = sleepVelocity;
     body->angular_sleep_threshold = sleepAngularVelocity;
+    body->sleep_time = sleepTime;
+    body->rolling_friction = rollingFriction;
   }
 }
 

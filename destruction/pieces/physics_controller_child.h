@@ -33,16 +33,24 @@ class PhysicsController_Child : public Brix_Physics {
   engine::Handle<engine::SphereCollider> sphereCol;
 
   // How a loose piece comes to rest, given to its rigid body when the piece loads (a template
-  // may set its own). Chosen by destruction_bench (time from the last break until every piece
-  // sleeps, 1 and 5 barrels, 10 s wait): with Bullet's thresholds (0.8 m/s, 1 rad/s) and the
-  // body defaults (drag 0, angular drag 0.05) no heap slept at all, small wedges rocking on
-  // each other kept their island awake; angular drag 3 alone slept one barrel in 5.0 to 5.2 s
-  // but not five; this set slept both (6.8 s and 8.3 s on pieces that still overlap), where
-  // angular drag 6, or thresholds of 0.6 m/s and 2 rad/s, did not.
+  // may set its own). Chosen by destruction_bench on pieces that tile: the time from the last
+  // break until every piece sleeps, 5, 20 and 40 barrels, seeds 1 to 8 (the cargo drawn, and
+  // so the heaps, differ). With Bullet's two seconds below the thresholds no heap of 20
+  // barrels slept within 10 s: pieces kept tumbling off the heaps. Angular drag 6 or 10, a
+  // settling drag for the first 2 or 3 s, friction 0.8 or 1, and thresholds of 0.5 m/s or
+  // 1 rad/s did not help (8 to 9 s, or never). Rolling friction did: 0.1, 0.15, 0.2, 0.3 and
+  // 0.5 slept 20 barrels in a median of 2.7, 2.5, 2.9, 2.6 and 2.5 s and 40 barrels in 3.4,
+  // 2.8, 2.8, 3.2 and 3.2 s, with the sleeping time cut to 0.3 s (0.5 s: a median 0.5 s
+  // later), above the 0.2 s that a piece thrown up at the speed threshold spends below it, so
+  // that none falls asleep in the air. With these values, the cargo given the same and the
+  // islands of engine/physics/islands.h: 5 barrels in 2.1 to 2.8 s (median 2.2), 20 in 2.4 to
+  // 3.3 s (2.8), 40 in 2.7 to 3.8 s (3.0).
   float settleDrag = 0.0f;            // per second
   float settleAngularDrag = 3.0f;     // per second
   float sleepVelocity = 1.0f;         // metres per second
   float sleepAngularVelocity = 2.0f;  // radians per second
+  float sleepTime = 0.3f;             // seconds
+  float rollingFriction = 0.15f;      // metres
 
  private:
   // The collider's own full size, remembered by the group that shrinks it: growth ends there.

@@ -80,6 +80,10 @@ void mark_as_layer_object(btCollisionObject& object) {
   object.setUserIndex3(kLayerObject);
 }
 
+bool is_layer_object(const btCollisionObject& object) {
+  return object.getUserIndex3() == kLayerObject;
+}
+
 void attach_bullet_hooks(PhysicsWorld& world) {
   Installed& i = installed();
   if (i.worlds.empty()) {

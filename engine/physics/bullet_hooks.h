@@ -19,6 +19,7 @@ namespace engine::physics_detail {
 
 // Marks a Bullet object as the layer's (its user pointer then names an Actor).
 void mark_as_layer_object(btCollisionObject& object);
+bool is_layer_object(const btCollisionObject& object);
 
 void attach_bullet_hooks(PhysicsWorld& world);
 void detach_bullet_hooks(PhysicsWorld& world);

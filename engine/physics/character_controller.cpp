@@ -28,22 +28,34 @@ bool rides_with(const btCollisionObject* o, const Object& self) {
   return static_cast<const PhysicsWorld::ColliderState*>(actor)->host == &self;
 }
 
+// A dynamic body light enough for the character to push aside (push_mass).
+bool gives_way(const btCollisionObject* o, float push_mass) {
+  if (!(push_mass > 0.0f)) return false;
+  const btRigidBody* body = btRigidBody::upcast(o);
+  return body && !body->isStaticOrKinematicObject() && body->getInvMass() > 0.0f &&
+         body->getInvMass() * push_mass >= 1.0f;
+}
+
 // The first solid thing a sweep of the capsule meets. Triggers and the capsule itself are not in
-// the way, nor a surface it moves away from or along (so that a capsule resting against a wall
-// can leave it).
+// the way, nor what gives way to it, nor a surface it moves away from or along (so that a
+// capsule resting against a wall can leave it).
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btCollisionObject* self, const Object& owner, const btVector3& from,
-                const btVector3& to)
+  SweepCallback(const btCollisionObject* self, const Object& owner, float push_mass,
+                const btVector3& from, const btVector3& to)
       : ClosestConvexResultCallback(from, to),
         self_(self),
         owner_(owner),
+        push_mass_(push_mass),
         dir_((to - from).normalized()) {
     m_collisionFilterGroup = kCharacterGroup;
     m_collisionFilterMask = kSolidGroups;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == self_ || !o->hasContactResponse() || rides_with(o, owner_)) return false;
+    if (o == self_ || !o->hasContactResponse() || rides_with(o, owner_) ||
+        gives_way(o, push_mass_)) {
+      return false;
+    }
     return ClosestConvexResultCallback::needsCollision(proxy);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
@@ -55,6 +67,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   }
   const btCollisionObject* self_;
   const Object& owner_;
+  float push_mass_;
   btVector3 dir_;
 };
 
@@ -79,20 +92,21 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 class Mover {
  public:
   Mover(btCollisionWorld& world, btGhostObject& ghost, const Object& owner,
-        const btConvexShape& shape, float skin, float floor_y)
+        const btConvexShape& shape, float skin, float floor_y, float push_mass)
       : world_(world),
         ghost_(ghost),
         owner_(owner),
         shape_(shape),
         skin_(skin),
-        floor_y_(floor_y) {}
+        floor_y_(floor_y),
+        push_mass_(push_mass) {}
 
   // How far along `delta` from `pos` the capsule gets (0..1), and the normal of what stops it.
   float sweep(const btVector3& pos, const btVector3& delta, btVector3& normal) const {
     if (delta.length2() < kTiny * kTiny) return 1.0f;
     const btTransform from(btQuaternion::getIdentity(), pos);
     const btTransform to(btQuaternion::getIdentity(), pos + delta);
-    SweepCallback cb(&ghost_, owner_, pos, pos + delta);
+    SweepCallback cb(&ghost_, owner_, push_mass_, pos, pos + delta);
     world_.convexSweepTest(&shape_, from, to, cb, 0.0f);
     if (!cb.hasHit()) return 1.0f;
     normal = cb.m_hitNormalWorld.safeNormalize();
@@ -130,14 +144,19 @@ class Mover {
     }
   }
 
-  // Pushes the capsule out of whatever moved into it since it last moved.
+  // Pushes the capsule out of whatever moved into it since it last moved, except what gives
+  // way to it: the simulation pushes that out of the capsule instead (Bullet wakes a body that
+  // a moving kinematic object touches).
   void recover(btVector3& pos) const {
     for (int iteration = 0; iteration < kRecoverIterations; ++iteration) {
       ghost_.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
       btVector3 push(0, 0, 0);
       for (int i = 0; i < ghost_.getNumOverlappingObjects(); ++i) {
         btCollisionObject* other = ghost_.getOverlappingObject(i);
-        if (!other->hasContactResponse() || rides_with(other, owner_)) continue;
+        if (!other->hasContactResponse() || rides_with(other, owner_) ||
+            gives_way(other, push_mass_)) {
+          continue;
+        }
         PenetrationCallback cb(&ghost_);
         world_.contactPairTest(&ghost_, other, cb);
         if (cb.depth_ > 1e-4f) push += cb.push_ * cb.depth_;
@@ -156,6 +175,7 @@ class Mover {
   const btConvexShape& shape_;
   float skin_;
   float floor_y_;
+  float push_mass_;
 };
 
 }  // namespace
@@ -169,7 +189,9 @@ void CharacterController::describe(TypeBuilder<CharacterController>& t) {
       .field("slope_limit", &CharacterController::slope_limit)
       .field("skin_width", &CharacterController::skin_width)
       .field("center", &CharacterController::center)
-      .field("gravity", &CharacterController::gravity);
+      .field("gravity", &CharacterController::gravity)
+      .field("push_mass", &CharacterController::push_mass)
+      .at_least(0);
 }
 
 void CharacterController::describe_shape(ShapeDesc& out) const {
@@ -204,7 +226,7 @@ uint8_t CharacterController::move(const Vec3& displacement) {
   const float skin = std::max(finite(skin_width) ? skin_width : 0.0f, 0.001f);
   const float step = std::max(finite(step_offset) ? step_offset : 0.0f, 0.0f);
   Mover mover(physics.bullet(), ghost, object(), shape, skin,
-              std::cos(limit * 3.14159265f / 180.0f));
+              std::cos(limit * 3.14159265f / 180.0f), finite(push_mass) ? push_mass : 0.0f);
 
   btVector3 pos = ghost.getWorldTransform().getOrigin();
   const btVector3 start = pos;

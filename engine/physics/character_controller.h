@@ -19,7 +19,10 @@ enum CollisionFlags : uint8_t {
 // An upright capsule moved by code, not by the simulation: move() sweeps it through the world,
 // sliding along walls and climbing steps up to step_offset, and stops on floors no steeper than
 // slope_limit. It never falls by itself: whoever moves it applies `gravity` (JoystickMover does).
-// Dynamic bodies collide with it as with a wall; triggers see it like a moving body.
+// Dynamic bodies collide with it as with a wall, except loose ones no heavier than push_mass:
+// it walks into those and the simulation pushes them out of its way, as one wades through
+// rubble, rather than stopping it behind a stone it cannot stand on. Triggers see it like a
+// moving body.
 //
 // The capsule stands on the object's position plus `center` and does not turn with the object.
 // The inherited trigger flag and material have no meaning for it.
@@ -31,7 +34,8 @@ class CharacterController : public Collider {
   float slope_limit = 45.0f;  // degrees
   float skin_width = 0.02f;   // the gap kept to what it touches
   Vec3 center{0.0f};
-  float gravity = 9.81f;  // downward acceleration for those who move it, units per s^2
+  float gravity = 9.81f;   // downward acceleration for those who move it, units per s^2
+  float push_mass = 0.0f;  // kg; 0: no dynamic body gives way
 
   static void describe(TypeBuilder<CharacterController>& t);
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/physics/broadphase.h"
+#include "engine/physics/islands.h"
+#include "engine/physics/sleeping.h"
+
 namespace engine::physics_detail {
 namespace {
 
@@ -78,27 +82,19 @@ bool attach_leaf(btDbvt& tree, btDbvtNode* leaf, btDbvtNode* node) {
   return true;
 }
 
-void list_remove(btDbvtProxy* item, btDbvtProxy*& list) {
-  if (item->links[0]) {
-    item->links[0]->links[1] = item->links[1];
-  } else {
-    list = item->links[1];
-  }
-  if (item->links[1]) item->links[1]->links[0] = item->links[0];
-  item->links[0] = item->links[1] = nullptr;
-}
-
-void list_append(btDbvtProxy* item, btDbvtProxy*& list) {
-  item->links[0] = nullptr;
-  item->links[1] = list;
-  if (list) list->links[0] = item;
-  list = item;
-}
-
 }  // namespace
 
-btDbvtBroadphase& ParkingWorld::dbvt() {
-  return *static_cast<btDbvtBroadphase*>(getBroadphase());
+ParkingWorld::ParkingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                           btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+  // Bullet's world made its own island manager and frees whatever it holds when it goes.
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  m_islandManager = new (btAlignedAlloc(sizeof(ContactIslands), 16)) ContactIslands();
+}
+
+LayerBroadphase& ParkingWorld::dbvt() {
+  return *static_cast<LayerBroadphase*>(getBroadphase());
 }
 
 ParkingWorld::~ParkingWorld() {
@@ -117,7 +113,7 @@ btDbvtNode* ParkingWorld::park(btCollisionObject& object) {
   const bool fixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
   btDbvtNode* spare = detach_leaf(bp.m_sets[fixed ? 1 : 0], proxy->leaf);
   // Off the lists of proxies the broadphase moves between its two trees as they rest.
-  list_remove(proxy, bp.m_stageRoots[proxy->stage]);
+  stage_list_remove(proxy, bp.m_stageRoots[proxy->stage]);
   bp.m_needcleanup = true;
   proxy->m_collisionFilterGroup = kSetAsideGroup;
   proxy->m_collisionFilterMask = 0;
@@ -142,7 +138,7 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
   // Set aside and back before its old pairs went: they go first.
   if (proxy->m_collisionFilterGroup & kSetAsideGroup) settle_pairs();
-  btDbvtBroadphase& bp = dbvt();
+  LayerBroadphase& bp = dbvt();
   // A leaf that was its tree's last has no node of its own: one left over by a leaf that came
   // back to an empty tree serves.
   if (!spare && !loose_nodes_.empty()) {
@@ -150,9 +146,12 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
     loose_nodes_.pop_back();
   }
   if (!spare) spare = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+  // The leaf goes back in where the object is now, so that the broadphase has no reason to move
+  // it again and look for its pairs a second time.
+  bp.place_detached_leaf(*this, object);
   if (!attach_leaf(bp.m_sets[0], proxy->leaf, spare)) loose_nodes_.push_back(spare);
   proxy->stage = bp.m_stageCurrent;
-  list_append(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
+  stage_list_append(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
 
   object.setWorldArrayIndex(m_collisionObjects.size());
   m_collisionObjects.push_back(&object);
@@ -164,9 +163,6 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   }
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  updateSingleAabb(&object);
-  // The broadphase looks for pairs only when a leaf has to move, and an object back where it
-  // was set aside stays inside its old leaf: look for them here.
   struct Pairs : btDbvt::ICollide {
     btOverlappingPairCache* cache = nullptr;
     btDbvtProxy* self = nullptr;
@@ -180,6 +176,10 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   for (btDbvt& set : bp.m_sets) {
     if (set.m_root) set.collideTVNoStackAlloc(set.m_root, proxy->leaf->volume, stack, pairs);
   }
+}
+
+void ParkingWorld::updateActivationState(btScalar step) {
+  update_activation_state(m_nonStaticRigidBodies, step);
 }
 
 bool ParkingWorld::pairs_settled(const btCollisionObject& object) const {

@@ -20,9 +20,13 @@
 
 namespace engine::physics_detail {
 
+class LayerBroadphase;
+
 class ParkingWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Its islands are joined by contacts only (engine/physics/islands.h).
+  ParkingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+               btConstraintSolver* solver, btCollisionConfiguration* configuration);
   ~ParkingWorld() override;
 
   // Room for this many objects set aside between two settles without growing a list.
@@ -54,8 +58,11 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   // so that a shot would reach its target with hardly any speed left.
   void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 
+  // Each layer body falls asleep after a slow time of its own (engine/physics/sleeping.h).
+  void updateActivationState(btScalar step) override;
+
  private:
-  btDbvtBroadphase& dbvt();
+  LayerBroadphase& dbvt();
   std::vector<btBroadphaseProxy*> pending_;
   std::vector<btBroadphaseProxy*> cleans_;
   std::vector<btDbvtNode*> loose_nodes_;  // tree nodes no leaf needed when it came back

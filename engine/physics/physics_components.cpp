@@ -1,5 +1,9 @@
 #include "engine/physics/physics_components.h"
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joystick_mover.h"
@@ -15,6 +19,50 @@ void register_physics_components(Registry& registry) {
   registry.add_derived<MeshCollider, Collider>("MeshCollider");
   registry.add<CharacterController>("CharacterController");
   registry.add<JoystickMover>("JoystickMover");
+}
+
+namespace {
+
+enum class Kind : uint8_t { Other, Collider, RigidBody };
+
+Kind kind_of(const Component& component) {
+  // One game thread asks, and a program has a few dozen component classes: room for them all
+  // from the first question, so that a class first seen in the middle of play costs no
+  // allocation.
+  static std::vector<std::pair<const std::type_info*, Kind>> known = [] {
+    std::vector<std::pair<const std::type_info*, Kind>> v;
+    v.reserve(256);
+    return v;
+  }();
+  // By address: a class whose type_info were duplicated (across shared libraries) would only
+  // be looked up twice.
+  const std::type_info& type = typeid(component);
+  for (const auto& [t, kind] : known) {
+    if (t == &type) return kind;
+  }
+  Kind kind = Kind::Other;
+  if (dynamic_cast<const Collider*>(&component)) {
+    kind = Kind::Collider;
+  } else if (dynamic_cast<const RigidBody*>(&component)) {
+    kind = Kind::RigidBody;
+  }
+  known.emplace_back(&type, kind);
+  return kind;
+}
+
+}  // namespace
+
+Collider* as_collider(Component& component) {
+  return kind_of(component) == Kind::Collider ? static_cast<Collider*>(&component) : nullptr;
+}
+
+RigidBody* as_rigid_body(Component& component) {
+  return kind_of(component) == Kind::RigidBody ? static_cast<RigidBody*>(&component) : nullptr;
+}
+
+const RigidBody* as_rigid_body(const Component& component) {
+  return kind_of(component) == Kind::RigidBody ? static_cast<const RigidBody*>(&component)
+                                               : nullptr;
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/core/object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 
 namespace engine::physics_detail {
 
@@ -107,13 +108,28 @@ struct BodySettings {
   float angular_drag = 0.0f;
   float sleep = 0.0f;
   float angular_sleep = 0.0f;
+  float sleep_time = 0.0f;
+  float rolling_friction = 0.0f;
   bool use_gravity = false;
   bool kinematic = false;
   bool continuous = false;
+  static BodySettings of(const RigidBody& c) {
+    return {c.mass,
+            c.drag,
+            c.angular_drag,
+            c.sleep_threshold,
+            c.angular_sleep_threshold,
+            c.sleep_time,
+            c.rolling_friction,
+            c.use_gravity,
+            c.is_kinematic,
+            c.continuous};
+  }
   bool same_as(const BodySettings& o) const {
     return same_bits(mass, o.mass) && same_bits(drag, o.drag) &&
            same_bits(angular_drag, o.angular_drag) && same_bits(sleep, o.sleep) &&
-           same_bits(angular_sleep, o.angular_sleep) && use_gravity == o.use_gravity &&
+           same_bits(angular_sleep, o.angular_sleep) && same_bits(sleep_time, o.sleep_time) &&
+           same_bits(rolling_friction, o.rolling_friction) && use_gravity == o.use_gravity &&
            kinematic == o.kinematic && continuous == o.continuous;
   }
 };
@@ -150,6 +166,7 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   uint64_t reported_step = 0;  // the last step Bullet reported it awake
   uint64_t woken_step = 0;     // code woke it before step woken_step
   uint64_t pre_step = 0;       // pre_velocity is from before step pre_step
+  float sleep_time = 2.0f;     // slow this long, it sleeps (engine/physics/sleeping.h)
 
   // --- the rest
   uint64_t serial = 0;
@@ -171,6 +188,7 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   float angular_drag = 0.0f;
   float sleep = 0.8f;
   float angular_sleep = 1.0f;
+  float rolling_friction = 0.0f;
   Vec3 scale{1.0f};
 
   // Bullet tells the motion state of every awake dynamic body at the end of each step: that is

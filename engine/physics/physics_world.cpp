@@ -5,7 +5,6 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,10 +12,14 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/broadphase.h"
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/bullet_hooks.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/hull_shapes.h"
 #include "engine/physics/parking.h"
+#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
@@ -52,7 +55,6 @@ void log_refusal(const Object& object, const char* what, const std::string& deta
 namespace {
 
 constexpr float kMinExtent = 1e-3f;  // Bullet's convex algorithms fail on flat shapes
-constexpr float kHullMargin = 0.02f;
 
 bool is_dynamic(const PhysicsWorld::Actor& a) {
   return a.kind == Kind::Body && !static_cast<const PhysicsWorld::BodyState&>(a).kinematic;
@@ -177,9 +179,7 @@ struct PhysicsWorld::MeshShapes {
   bool valid = false;
   std::unique_ptr<btTriangleIndexVertexArray> arrays;
   std::unique_ptr<btBvhTriangleMeshShape> triangles;
-  btAlignedObjectArray<btVector3> hull;
-  // How far the hull's faces were moved in from the mesh's: its margin on a body of unit scale.
-  btScalar hull_margin = kHullMargin;
+  CollisionHull hull;  // on a body that moves
 };
 
 struct PhysicsWorld::Scratch {
@@ -196,6 +196,8 @@ bool pair_less(const PhysicsWorld::ColliderState* a1, const PhysicsWorld::Collid
 // --- lifetime ----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_unique<Scratch>()) {
+  physics_detail::BulletHeap::install();
+  const physics_detail::LayerAllocations layer;
   // Room for thousands of bodies in contact before Bullet falls back to the heap mid-step.
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = contact_pool_size();
@@ -206,7 +208,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
   // let Bullet print a warning about it.
   dispatcher_->setDispatcherFlags(dispatcher_->getDispatcherFlags() |
                                   btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  broadphase_ = std::make_unique<LayerBroadphase>();
   filter_ = std::make_unique<OwnerFilter>();
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   ghost_pairs_ = std::make_unique<btGhostPairCallback>();
@@ -233,6 +235,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  const physics_detail::LayerAllocations layer;
   world_.remove_subsystem(this);
   // Components may be gone already (the world tears down without callbacks): touch only ours.
   // Everything is set aside first, so that the pair table is walked once and not per object.
@@ -267,6 +270,7 @@ physics_detail::ParkingWorld& PhysicsWorld::parking() {
 }
 
 void PhysicsWorld::settle_pairs() {
+  const physics_detail::LayerAllocations layer;
   parking().settle_pairs();
   // What was destroyed while its pairs were still listed goes now.
   for (Retired& r : retired_objects_) parking().forget(*r.object, r.spare);
@@ -443,16 +447,17 @@ void PhysicsWorld::object_activation_changed(Object& object, bool /*active*/) {
   // them out; refreshing twice costs nothing.
   for (size_t i = 0; i < object.components().size(); ++i) {
     Component* c = object.components()[i].get();
-    if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (auto* col = as_collider(*c)) {
       refresh(*col);
-    } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+    } else if (auto* rb = as_rigid_body(*c)) {
       refresh(*rb);
     }
   }
 }
 
 void PhysicsWorld::component_destroyed(Component& component) {
-  if (auto* col = dynamic_cast<Collider*>(&component)) {
+  const physics_detail::LayerAllocations layer;
+  if (auto* col = as_collider(component)) {
     if (!col->state_) return;
     ColliderState& s = *col->state_;
     if (s.wanted) {
@@ -466,7 +471,7 @@ void PhysicsWorld::component_destroyed(Component& component) {
     flush();
     free_collider_state(s);
     col->state_ = nullptr;
-  } else if (auto* rb = dynamic_cast<RigidBody*>(&component)) {
+  } else if (auto* rb = as_rigid_body(component)) {
     if (!rb->state_) return;
     BodyState& b = *rb->state_;
     if (b.wanted) {
@@ -542,7 +547,7 @@ bool PhysicsWorld::is_sleeping(const RigidBody& body) const {
 PhysicsWorld::BodyState* PhysicsWorld::find_owner(const Object& object) const {
   for (const Object* o = &object; o; o = o->parent()) {
     for (const auto& c : o->components()) {
-      auto* rb = dynamic_cast<RigidBody*>(c.get());
+      const RigidBody* rb = as_rigid_body(*c);
       if (rb && rb->state_ && rb->state_->wanted) return rb->state_;
     }
   }
@@ -553,6 +558,7 @@ PhysicsWorld::BodyState* PhysicsWorld::find_owner(const Object& object) const {
 
 void PhysicsWorld::flush() {
   if (flushing_) return;
+  const physics_detail::LayerAllocations layer;
   flushing_ = true;
   while (dirty_) {
     dirty_ = false;
@@ -730,22 +736,7 @@ PhysicsWorld::MeshShapes& PhysicsWorld::mesh_shapes(const Mesh& mesh, const Obje
         static_cast<int>(mesh.vertices.size()),
         reinterpret_cast<btScalar*>(const_cast<Vec3*>(mesh.vertices.data())), sizeof(Vec3));
     m->triangles = std::make_unique<btBvhTriangleMeshShape>(m->arrays.get(), true);
-    btConvexHullShape hull;
-    for (const Vec3& v : mesh.vertices) hull.addPoint(to_bt(v), false);
-    hull.recalcLocalAabb();
-    hull.optimizeConvexHull();
-    for (int i = 0; i < hull.getNumPoints(); ++i) m->hull.push_back(hull.getUnscaledPoints()[i]);
-    // Bullet collides a hull as its points grown by the margin. Moving the faces in by the margin
-    // first makes a body collide as its mesh looks, so that pieces cut to fit one another meet
-    // face to face instead of overlapping by twice the margin. A thin mesh keeps a thinner margin.
-    btConvexHullComputer inner;
-    const btScalar moved =
-        inner.compute(&m->hull[0].x(), sizeof(btVector3), m->hull.size(), kHullMargin, 0.5f);
-    if (moved > 0.0f && inner.vertices.size() >= 4) {
-      m->hull.clear();
-      for (int i = 0; i < inner.vertices.size(); ++i) m->hull.push_back(inner.vertices[i]);
-      m->hull_margin = moved;
-    }
+    build_collision_hull(mesh.vertices.data(), mesh.vertices.size(), m->hull);
     m->valid = true;
   }
   mesh_shapes_.push_back(std::move(m));
@@ -830,14 +821,9 @@ PhysicsWorld::ShapeChange PhysicsWorld::ensure_shape(ColliderState& s, bool conv
         return s.shape ? ShapeChange::None : ShapeChange::Failed;
       }
       if (convex) {
-        if (m.hull.size() == 0) return s.shape ? ShapeChange::None : ShapeChange::Failed;
-        auto hull =
-            std::make_unique<btConvexHullShape>(&m.hull[0].x(), m.hull.size(), sizeof(btVector3));
-        const Vec3 scaling = glm::max(as, Vec3(kMinExtent));
-        hull->setLocalScaling(to_bt(scaling));
-        hull->setMargin(
-            std::max(m.hull_margin * std::min({scaling.x, scaling.y, scaling.z}), kMinExtent));
-        fresh = std::move(hull);
+        if (m.hull.points.size() == 0) return s.shape ? ShapeChange::None : ShapeChange::Failed;
+        fresh =
+            std::make_unique<HullShape>(m.hull, to_bt(glm::max(as, Vec3(kMinExtent))), kMinExtent);
       } else {
         fresh = std::make_unique<btScaledBvhTriangleMeshShape>(
             m.triangles.get(), to_bt(glm::max(as, Vec3(kMinExtent))));
@@ -1090,9 +1076,13 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
 
 void PhysicsWorld::apply_body_settings(BodyState& b) {
   RigidBody& c = *b.component;
-  b.seen = {
-      c.mass,        c.drag,         c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
-      c.use_gravity, c.is_kinematic, c.continuous};
+  b.seen = BodySettings::of(c);
+  if (!finite(c.rolling_friction) || c.rolling_friction < 0.0f) {
+    log_refusal(c.object(), "RigidBody",
+                "refused rolling friction " + std::to_string(c.rolling_friction));
+  } else {
+    b.rolling_friction = c.rolling_friction;
+  }
   if (!finite(c.mass) || c.mass <= 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused mass " + std::to_string(c.mass) + " (it must be finite and above zero)");
@@ -1110,13 +1100,16 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
     b.angular_drag = c.angular_drag;
   }
   if (!finite(c.sleep_threshold) || c.sleep_threshold < 0.0f ||
-      !finite(c.angular_sleep_threshold) || c.angular_sleep_threshold < 0.0f) {
+      !finite(c.angular_sleep_threshold) || c.angular_sleep_threshold < 0.0f ||
+      !finite(c.sleep_time) || c.sleep_time < 0.0f) {
     log_refusal(c.object(), "RigidBody",
                 "refused sleep thresholds " + std::to_string(c.sleep_threshold) + ", " +
-                    std::to_string(c.angular_sleep_threshold));
+                    std::to_string(c.angular_sleep_threshold) + " and sleep time " +
+                    std::to_string(c.sleep_time));
   } else {
     b.sleep = c.sleep_threshold;
     b.angular_sleep = c.angular_sleep_threshold;
+    b.sleep_time = c.sleep_time;
   }
   const bool kinematic_changed = b.kinematic != c.is_kinematic;
   b.kinematic = c.is_kinematic;
@@ -1151,14 +1144,18 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
   rb.updateInertiaTensor();
   // Bullet sweeps a sphere inside the body from where it was to where it would be, and stops it
   // at the first thing in the way, when it moves further than the threshold in a step.
-  btVector3 centre;
+  btVector3 centre(0, 0, 0);
   btScalar radius = 0.0f;
-  rb.getCollisionShape()->getBoundingSphere(centre, radius);
-  rb.setCcdMotionThreshold(c.continuous ? 0.5f * radius : 0.0f);
-  rb.setCcdSweptSphereRadius(c.continuous ? 0.5f * radius : 0.0f);
+  if (c.continuous) rb.getCollisionShape()->getBoundingSphere(centre, radius);
+  rb.setCcdMotionThreshold(0.5f * radius);
+  rb.setCcdSweptSphereRadius(0.5f * radius);
   // Drag is a rate per second; Bullet's damping is the fraction of velocity lost per second.
   rb.setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angular_drag));
   rb.setSleepingThresholds(b.sleep, b.angular_sleep);
+  // A length: a contact resists the body rolling, and spinning in place, with at most its
+  // normal force times this times the other side's friction (Bullet's rolling friction).
+  rb.setRollingFriction(b.rolling_friction);
+  rb.setSpinningFriction(b.rolling_friction);
   if (b.use_gravity && !b.kinematic) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(to_bt(gravity_));
@@ -1278,6 +1275,7 @@ PhysicsWorld::ColliderState* PhysicsWorld::collider_of(const btCollisionObject* 
 // --- the step ----------------------------------------------------------------------------------
 
 void PhysicsWorld::physics_step(float dt) {
+  const physics_detail::LayerAllocations layer;
   sync_colliders_before_step();
   flush();
   if (bodies_unsorted_) sort_bodies();
@@ -1385,10 +1383,7 @@ void PhysicsWorld::sync_bodies_before_step() {
     BodyState& b = *bodies_[i];
     if (!b.in_world) continue;
     RigidBody& c = *b.component;
-    const BodySettings now{
-        c.mass,        c.drag,         c.angular_drag, c.sleep_threshold, c.angular_sleep_threshold,
-        c.use_gravity, c.is_kinematic, c.continuous};
-    if (!now.same_as(b.seen)) {
+    if (!BodySettings::of(c).same_as(b.seen)) {
       apply_body_settings(b);
       if (dirty_) flush();
     }
@@ -1461,8 +1456,14 @@ void PhysicsWorld::make_room_for_bodies() {
   if (awake_.capacity() >= bodies && dirty_colliders_.capacity() >= colliders) return;
   const size_t room = std::max<size_t>(64, 2 * bodies);
   const size_t collider_room = std::max<size_t>(64, 2 * colliders);
+  bodies_.reserve(room);
+  colliders_.reserve(collider_room);
   awake_.reserve(room);
   woken_.reserve(room);
+  // Pieces let loose together touch their neighbours all at once: a step may begin as many
+  // contacts as there are pairs, about eight a body.
+  started_manifolds_.reserve(8 * room);
+  contact_events_.reserve(8 * room);
   targeted_.reserve(room);
   nested_.reserve(room);
   dirty_bodies_.reserve(room);
@@ -1470,6 +1471,7 @@ void PhysicsWorld::make_room_for_bodies() {
   parking().reserve(room + collider_room);
   retired_objects_.reserve(room + collider_room);
   retired_shapes_.reserve(2 * collider_room);
+  physics_detail::BulletHeap::keep_in_reserve(physics_detail::kBulletBytesPerBody * room);
 }
 
 void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
@@ -1481,9 +1483,11 @@ void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
 }
 
 void PhysicsWorld::forget_body(BodyState& b) {
-  swap_erase(awake_, &b);
-  swap_erase(woken_, &b);
-  swap_erase(targeted_, &b);
+  // A body is in each list only in the steps its marks say; a break takes hundreds out at a
+  // time, so looking through the lists for every one of them would cost their square.
+  if (b.reported_step == step_count_) swap_erase(awake_, &b);
+  if (b.woken_step == step_count_ + 1) swap_erase(woken_, &b);
+  if (b.has_target_position || b.has_target_rotation) swap_erase(targeted_, &b);
   if (b.parent_body) nested_unsorted_ = true;
   b.has_target_position = false;
   b.has_target_rotation = false;

@@ -22,10 +22,15 @@ class RigidBody : public Component {
   bool is_kinematic = false;
   float drag = 0.0f;           // per second, >= 0
   float angular_drag = 0.05f;  // per second, >= 0
-  // Below both speeds long enough (two seconds, with everything it touches) the body sleeps
-  // until something wakes it. Bullet's own defaults.
+  // Below both speeds for sleep_time, with everything it touches, the body sleeps until
+  // something wakes it. Bullet's own defaults.
   float sleep_threshold = 0.8f;          // metres per second, >= 0
   float angular_sleep_threshold = 1.0f;  // radians per second, >= 0
+  float sleep_time = 2.0f;               // seconds, >= 0
+  // How hard what it lies on resists its rolling and spinning in place, as a length (Bullet's
+  // rolling friction: at most the contact's normal force times this times the other side's
+  // friction). 0: it rolls freely, as a ball on ice would.
+  float rolling_friction = 0.0f;  // metres, >= 0
   // Swept between steps once it moves more than about half its size in one, so that a fast
   // body (a shot) cannot pass through a thin one without touching it.
   bool continuous = false;

@@ -14,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/joystick_mover.h"
 #include "engine/physics/physics_components.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigid_body.h"
@@ -338,6 +339,50 @@ TEST_F(PhysicsTest, CharacterClimbsALowStepButNotAHighOne) {
   EXPECT_NEAR(b.position().z, 1.5f, 0.05f);
 }
 
+// A character wades through loose bodies no heavier than its push_mass, which the simulation
+// shoves out of its way; a heavier one, or any at all with push_mass 0, stops it like a wall.
+TEST_F(PhysicsTest, ACharacterWadesThroughWhatIsLightEnoughAndStopsAtTheRest) {
+  floor();
+  struct Lane {
+    const char* what;
+    float mass;
+    float push_mass;
+    bool passes;
+  };
+  const Lane lanes[] = {{"a stone it may push", 0.5f, 2.0f, true},
+                        {"a crate too heavy to push", 50.0f, 2.0f, false},
+                        {"a stone, pushing nothing", 0.5f, 0.0f, false}};
+  std::vector<Object*> heroes, stones;
+  for (size_t i = 0; i < std::size(lanes); ++i) {
+    const float x = 4.0f * static_cast<float>(i);
+    Object& stone = box("Stone", Vec3(x, 0.25f, 2), Vec3(0.5f), true);  // too high to step on
+    stone.get_component<RigidBody>()->mass = lanes[i].mass;
+    Object& hero = world.create_object("Hero");
+    hero.set_position(Vec3(x, 1, 0));
+    hero.add_component<CharacterController>()->push_mass = lanes[i].push_mass;
+    heroes.push_back(&hero);
+    stones.push_back(&stone);
+  }
+  step(20);
+  for (int i = 0; i < 80; ++i) {
+    for (Object* hero : heroes)
+      hero->get_component<CharacterController>()->move(Vec3(0, -0.05f, 0.05f));
+    step();
+  }
+  for (size_t i = 0; i < std::size(lanes); ++i) {
+    SCOPED_TRACE(lanes[i].what);
+    const Vec3 moved = stones[i]->position() - Vec3(4.0f * static_cast<float>(i), 0.25f, 2);
+    if (lanes[i].passes) {
+      EXPECT_GT(heroes[i]->position().z, 3.5f);
+      EXPECT_GT(glm::length(moved), 0.3f);  // shoved aside
+    } else {
+      EXPECT_NEAR(heroes[i]->position().z, 1.25f, 0.05f);  // the capsule's side at the face
+      EXPECT_LT(glm::length(moved), 0.05f);
+    }
+    EXPECT_NEAR(heroes[i]->position().y, 1.0f, 0.05f);
+  }
+}
+
 // A character whose object also carries a kinematic body (the solid box rays hit, the trigger
 // it sees with) walks as freely as a bare one: its own body is not in its way, walls are.
 TEST_F(PhysicsTest, ACharactersOwnBodyIsNotInItsWay) {
@@ -474,13 +519,16 @@ enum class BadInput {
   CenterField,
   ObjectPlacement,
   ObjectRotation,
+  SleepTimeField,
+  RollingFrictionField,
 };
 
 const char* name_of(BadInput input) {
-  static const char* kNames[] = {"Velocity",    "AngularVelocity", "Position",
-                                 "Rotation",    "MovePosition",    "MassField",
-                                 "MassSetter",  "DragField",       "SizeField",
-                                 "CenterField", "ObjectPlacement", "ObjectRotation"};
+  static const char* kNames[] = {"Velocity",       "AngularVelocity",     "Position",
+                                 "Rotation",       "MovePosition",        "MassField",
+                                 "MassSetter",     "DragField",           "SizeField",
+                                 "CenterField",    "ObjectPlacement",     "ObjectRotation",
+                                 "SleepTimeField", "RollingFrictionField"};
   return kNames[static_cast<int>(input)];
 }
 void PrintTo(BadInput input, std::ostream* os) {
@@ -559,6 +607,12 @@ TEST_P(NonFiniteTest, IsRefusedWithOneLineNamingTheObject) {
     case BadInput::ObjectRotation:
       crate.set_rotation(Quat(1, nan, 0, 0));
       break;
+    case BadInput::SleepTimeField:
+      body->sleep_time = nan;
+      break;
+    case BadInput::RollingFrictionField:
+      body->rolling_friction = std::numeric_limits<float>::infinity();
+      break;
   }
   step(100);
   EXPECT_EQ(physics_log_lines(), 1) << (Log::lines().empty() ? "" : Log::lines().back());
@@ -570,14 +624,124 @@ TEST_P(NonFiniteTest, IsRefusedWithOneLineNamingTheObject) {
   EXPECT_NEAR(p.y, 0.5f, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, NonFiniteTest,
-                         ::testing::Values(BadInput::Velocity, BadInput::AngularVelocity,
-                                           BadInput::Position, BadInput::Rotation,
-                                           BadInput::MovePosition, BadInput::MassField,
-                                           BadInput::MassSetter, BadInput::DragField,
-                                           BadInput::SizeField, BadInput::CenterField,
-                                           BadInput::ObjectPlacement, BadInput::ObjectRotation),
-                         bad_input_name);
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NonFiniteTest,
+    ::testing::Values(BadInput::Velocity, BadInput::AngularVelocity, BadInput::Position,
+                      BadInput::Rotation, BadInput::MovePosition, BadInput::MassField,
+                      BadInput::MassSetter, BadInput::DragField, BadInput::SizeField,
+                      BadInput::CenterField, BadInput::ObjectPlacement, BadInput::ObjectRotation,
+                      BadInput::SleepTimeField, BadInput::RollingFrictionField),
+    bad_input_name);
+
+// A body at rest sleeps once it has been slow for its own sleep_time, with Bullet's two
+// seconds by default; a raw Bullet world in the same process keeps Bullet's own time.
+TEST_F(PhysicsTest, ABodySleepsAfterItsOwnSleepTime) {
+  floor();
+  struct Case {
+    const char* what;
+    float sleep_time;
+  };
+  const Case cases[] = {{"Bullet's time", 2.0f}, {"a third of a second", 0.3f}, {"at once", 0.0f}};
+  std::vector<RigidBody*> bodies;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Object& crate = box("Crate", Vec3(3.0f * static_cast<float>(i), 0.5f, 0), Vec3(1), true);
+    bodies.push_back(crate.get_component<RigidBody>());
+    bodies.back()->sleep_time = cases[i].sleep_time;
+  }
+  std::vector<double> slept(std::size(cases), -1.0);
+  for (int frame = 1; frame <= 200; ++frame) {
+    step();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      if (slept[i] < 0.0 && bodies[i]->is_sleeping()) slept[i] = frame * 0.02;
+    }
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_GE(slept[i], 0.0) << "never slept";
+    // Bullet's islands take a step or two after the body is ready.
+    EXPECT_GT(slept[i], cases[i].sleep_time);
+    EXPECT_LT(slept[i], cases[i].sleep_time + 0.1);
+  }
+}
+
+// A ball set rolling on the floor rolls on with no rolling friction (the angular drag aside)
+// and is stopped by it.
+TEST_F(PhysicsTest, RollingFrictionBringsARollingBallToRest) {
+  floor();
+  std::vector<RigidBody*> balls;
+  for (float friction : {0.0f, 0.1f}) {
+    Object& ball = world.create_object("Ball");
+    ball.set_position(Vec3(0, 0.5f, balls.size() * 3.0f));
+    ball.add_component<SphereCollider>()->radius = 0.5f;
+    auto* body = ball.add_component<RigidBody>();
+    body->angular_drag = 0.0f;
+    body->rolling_friction = friction;
+    balls.push_back(body);
+  }
+  step(5);
+  for (RigidBody* body : balls) {
+    body->set_velocity(Vec3(2, 0, 0));
+    body->set_angular_velocity(Vec3(0, 0, -4));  // rolling, not sliding
+  }
+  step(200);
+  EXPECT_GT(balls[0]->velocity().x, 1.5f);
+  EXPECT_GT(balls[0]->object().position().x, 3.0f);
+  EXPECT_LT(glm::length(balls[1]->velocity()), 0.05f);
+}
+
+// Calm bodies share an island, and so their sleep, only where they touch: a box at rest sleeps
+// though the box a few millimetres from it carries one that is kept awake (with Bullet's own
+// islands the three would be one, awake). A box asleep on one that drops away from under it
+// still wakes and falls.
+TEST_F(PhysicsTest, CalmBodiesSleepApartFromAnAwakeHeapTheyDoNotTouch) {
+  floor();
+  Object& calm = box("Calm", Vec3(0, 0.5f, 0), Vec3(1), true);
+  Object& near = box("Near", Vec3(1.005f, 0.5f, 0), Vec3(1), true);           // 5 mm apart
+  Object& restless = box("Restless", Vec3(1.3f, 1.2f, 0), Vec3(0.4f), true);  // on Near
+  for (Object* o : {&calm, &near, &restless}) o->get_component<RigidBody>()->sleep_time = 0.3f;
+  step();
+  const btBroadphasePairArray& pairs = PhysicsWorld::of(world)
+                                           .bullet()
+                                           .getBroadphase()
+                                           ->getOverlappingPairCache()
+                                           ->getOverlappingPairArray();
+  auto object_of = [](const btBroadphaseProxy* p) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    const auto* a = static_cast<const PhysicsWorld::Actor*>(o->getUserPointer());
+    return a && a->kind == PhysicsWorld::Actor::Kind::Body
+               ? static_cast<const PhysicsWorld::BodyState*>(a)->object
+               : nullptr;
+  };
+  bool overlap = false;
+  for (int i = 0; i < pairs.size(); ++i) {
+    const Object* a = object_of(pairs[i].m_pProxy0);
+    const Object* b = object_of(pairs[i].m_pProxy1);
+    overlap = overlap || (a == &calm && b == &near) || (a == &near && b == &calm);
+  }
+  ASSERT_TRUE(overlap) << "Calm's and Near's bounds must overlap for this to show anything";
+  for (int i = 0; i < 100; ++i) {
+    restless.get_component<RigidBody>()->wake_up();
+    step();
+  }
+  EXPECT_TRUE(calm.get_component<RigidBody>()->is_sleeping());
+  EXPECT_FALSE(near.get_component<RigidBody>()->is_sleeping());
+  EXPECT_NEAR(calm.position().x, 0.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ABodyAsleepOnOneThatDropsAwayWakesAndFalls) {
+  floor();
+  Object& ledge = box("Ledge", Vec3(0, 1.5f, 0), Vec3(2, 1, 2));  // static, top at 2
+  Object& support = box("Support", Vec3(0, 2.25f, 0), Vec3(1, 0.5f, 1), true);
+  Object& plank = box("Plank", Vec3(0, 2.6f, 0), Vec3(0.8f, 0.2f, 0.8f), true);
+  for (Object* o : {&support, &plank}) o->get_component<RigidBody>()->sleep_time = 0.3f;
+  step(60);
+  ASSERT_TRUE(plank.get_component<RigidBody>()->is_sleeping());
+  ASSERT_TRUE(support.get_component<RigidBody>()->is_sleeping());
+  ledge.set_active(false);
+  step(50);
+  EXPECT_NEAR(support.position().y, 0.25f, 0.05f);
+  EXPECT_NEAR(plank.position().y, 0.6f, 0.05f);
+}
 
 TEST_F(PhysicsTest, SizeChangeTakesEffectAtTheNextStep) {
   Object& pillar = box("Pillar", Vec3(0), Vec3(1));

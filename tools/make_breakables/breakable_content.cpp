@@ -296,7 +296,15 @@ class FamilyWriter {
     root["scale"] = rounded(c.size);
     root["components"] = ordered_json::array(
         {cargo,
-         {{"type", "RigidBody"}, {"mass", rounded(c.mass)}},
+         // It comes to rest in the heap of its prop's pieces, as they do (their sleep settings,
+         // tuned in destruction_bench): a body that settles slower keeps its heap awake.
+         {{"type", "RigidBody"},
+          {"mass", rounded(c.mass)},
+          {"angular_drag", 3},
+          {"sleep_threshold", 1},
+          {"angular_sleep_threshold", 2},
+          {"sleep_time", 0.3},
+          {"rolling_friction", 0.15}},
          {{"type", c.box ? "BoxCollider" : "SphereCollider"}},
          {{"type", "Renderer"}, {"mesh", c.box ? "box" : "sphere"}, {"materials", {c.material}}}});
     const std::string file = path(c.file);

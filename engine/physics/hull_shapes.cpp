@@ -1,0 +1,58 @@
+#include "engine/physics/hull_shapes.h"
+
+#include <LinearMath/btConvexHullComputer.h>
+
+#include <algorithm>
+
+namespace engine::physics_detail {
+
+bool build_collision_hull(const Vec3* vertices, size_t count, CollisionHull& out) {
+  out.points.clear();
+  out.margin = kHullMargin;
+  if (count == 0) return false;
+  btConvexHullShape outer;
+  for (size_t i = 0; i < count; ++i) {
+    outer.addPoint(btVector3(vertices[i].x, vertices[i].y, vertices[i].z), false);
+  }
+  outer.recalcLocalAabb();
+  outer.optimizeConvexHull();
+  for (int i = 0; i < outer.getNumPoints(); ++i) out.points.push_back(outer.getUnscaledPoints()[i]);
+  if (out.points.size() == 0) return false;
+  // A thin mesh is moved in by less than the margin (half its thickness at most) and keeps that
+  // as its margin.
+  btConvexHullComputer inner;
+  const btScalar moved =
+      inner.compute(&out.points[0].x(), sizeof(btVector3), out.points.size(), kHullMargin, 0.5f);
+  if (moved <= 0.0f || inner.vertices.size() < 4) return true;
+  out.points = inner.vertices;
+  out.margin = moved;
+  return true;
+}
+
+HullShape::HullShape(const CollisionHull& hull, const btVector3& scaling, btScalar min_margin)
+    : btConvexHullShape(&hull.points[0].x(), hull.points.size(), sizeof(btVector3)) {
+  setLocalScaling(scaling);
+  setMargin(std::max(hull.margin * std::min({scaling.x(), scaling.y(), scaling.z()}), min_margin));
+  angular_motion_disc_ = btConvexHullShape::getAngularMotionDisc();
+}
+
+void HullShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+  // Three dot products a point, the cost of one of the support searches that every collision
+  // test with the hull makes many of.
+  const btMatrix3x3& basis = t.getBasis();
+  const btVector3& scaling = getLocalScalingNV();
+  const btVector3* points = getUnscaledPoints();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+  for (int i = 0; i < getNumPoints(); ++i) {
+    const btVector3 p = basis * (points[i] * scaling);
+    lo.setMin(p);
+    hi.setMax(p);
+  }
+  const btScalar m = getMargin();
+  const btVector3 margin(m, m, m);
+  aabbMin = t.getOrigin() + lo - margin;
+  aabbMax = t.getOrigin() + hi + margin;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,52 @@
+#pragma once
+
+// The convex hulls that mesh colliders on moving bodies collide as: the points made once per
+// mesh, and the Bullet shape that a body is given on them.
+//
+// Bullet collides a hull as its points grown by a margin, so the points are the mesh's hull
+// with its faces moved in by that margin: a body then collides as its mesh looks, and pieces
+// cut to fit one another meet face to face instead of overlapping by twice the margin.
+//
+// Moving the faces in splits each corner where more than three faces meet into a few points
+// millimetres apart (a debris piece of 20 corners has about 42 points). Keeping one point of
+// each such cluster was tried: it saves a tenth of a break's work, and the raw Bullet peer's
+// share just as much, but it moves where debris comes to rest, enough to leave the example
+// player stuck behind pieces it used to pass; so hulls keep every point.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/core/math.h"
+
+namespace engine::physics_detail {
+
+struct CollisionHull {
+  btAlignedObjectArray<btVector3> points;
+  // How far the faces were moved in: the margin to give a body of unit scale.
+  btScalar margin = 0.0f;
+};
+
+// The margin hulls are built for; a mesh thinner than twice it keeps a thinner one.
+inline constexpr btScalar kHullMargin = 0.02f;
+
+// The hull of `count` vertices, moved in as above. False when the vertices span no volume.
+bool build_collision_hull(const Vec3* vertices, size_t count, CollisionHull& out);
+
+// A convex hull shape whose bounds are those of its points where the body is turned, rather
+// than the turned box of its resting bounds (up to 1.7 times as long on a side), so that a
+// heap of turned pieces pairs only with what it nearly touches.
+// Its size is fixed when it is made (a collider that changes size gets a new shape), so the
+// radius Bullet asks for at every bounds update and every new manifold is worked out once.
+class HullShape final : public btConvexHullShape {
+ public:
+  HullShape(const CollisionHull& hull, const btVector3& scaling, btScalar min_margin);
+  void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+  btScalar getAngularMotionDisc() const override { return angular_motion_disc_; }
+
+ private:
+  btScalar angular_motion_disc_ = 0.0f;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,50 @@
+#include "engine/physics/sleeping.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+#include "engine/physics/bullet_hooks.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// The step by which a body's slow time grows: the real one for Bullet's 2 s, more for a
+// shorter time of its own.
+btScalar counted_step(const btRigidBody& body, btScalar step) {
+  if (!is_layer_object(body)) return step;
+  const auto* actor = static_cast<const PhysicsWorld::Actor*>(body.getUserPointer());
+  if (!actor || actor->kind != PhysicsWorld::Actor::Kind::Body) return step;
+  const float own = static_cast<const PhysicsWorld::BodyState*>(actor)->sleep_time;
+  return step * gDeactivationTime / std::max(own, 1e-6f);
+}
+
+}  // namespace
+
+void update_activation_state(btAlignedObjectArray<btRigidBody*>& bodies, btScalar step) {
+  for (int i = 0; i < bodies.size(); ++i) {
+    btRigidBody* body = bodies[i];
+    if (!body) continue;
+    body->updateDeactivation(counted_step(*body, step));
+    if (!body->wantsSleeping()) {
+      if (body->getActivationState() != DISABLE_DEACTIVATION) {
+        body->setActivationState(ACTIVE_TAG);
+      }
+      continue;
+    }
+    if (body->isStaticOrKinematicObject()) {
+      body->setActivationState(ISLAND_SLEEPING);
+      continue;
+    }
+    // Ready to sleep; its island decides when everything in it is.
+    if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+    if (body->getActivationState() == ISLAND_SLEEPING) {
+      body->setLinearVelocity(btVector3(0, 0, 0));
+      body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+  }
+}
+
+}  // namespace engine::physics_detail
