@@ -224,6 +224,8 @@ struct Cascade {
 // debris go: that frame holds the last break.
 Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   Cascade c;
+  // DESTRUCTION_BENCH_TRACE=1 prints where each allocation of a cascade comes from.
+  const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
   const Allocations before;
   for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
     const Clock::time_point start = Clock::now();
@@ -443,6 +445,11 @@ void BM_Barrels(benchmark::State& state) {
   state.counters["news_in_cascade"] = static_cast<double>(sum.news);
   state.counters["bullet_requests_in_cascade"] = static_cast<double>(sum.bullet_requests);
   state.counters["bullet_mallocs_in_cascade"] = static_cast<double>(sum.bullet_system);
+  // The layer's heap for Bullet over the run so far: what it took from the system, and the most
+  // of it in use at once.
+  const engine::physics_detail::BulletHeapStats heap = engine::physics_detail::BulletHeap::stats();
+  state.counters["bullet_heap_reserved_mb"] = static_cast<double>(heap.reserved) / 1e6;
+  state.counters["bullet_heap_peak_mb"] = static_cast<double>(heap.peak_in_use) / 1e6;
 }
 
 // The cascade alone, for profiling it: load, break, run down to the debris, then one raw step

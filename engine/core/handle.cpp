@@ -10,6 +10,9 @@ SlotTable::Id SlotTable::acquire(void* occupant) {
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back({});
+    // Every slot may be freed at once (a break destroys hundreds of pieces in a frame): room for
+    // all of them on the free list is made with the slots, which are made at load.
+    if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
   }
   slots_[index].occupant = occupant;
   return {index, slots_[index].generation};

@@ -36,8 +36,38 @@ Object& World::make_object(std::string name, Object* parent, bool in_scene) {
   (parent ? parent->children_ : roots_).push_back(&o);
   o.in_scene_ = in_scene;
   structure_dirty_ = true;
+  make_room();
   if (in_scene) on_set_active(o, true);
   return o;
+}
+
+namespace {
+// Grows by doubling, so that making objects one by one at load stays linear.
+template <class V>
+void room_for(V& list, size_t n) {
+  if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+}
+}  // namespace
+
+void World::make_room() {
+  // Steady play and a break only activate, move and destroy what load made (groups, pieces,
+  // effects and spheres are pooled), and each of these lists holds each object or component
+  // about once: a root each, a pending start each, a destruction each, a delayed call each (a
+  // piece's forced break). Room for all that exist, made as
+  // they are made, means none of them grows while playing.
+  const size_t objects = objects_.size();
+  const size_t components = live_components_;
+  room_for(roots_, objects);
+  room_for(doomed_scratch_, objects);
+  room_for(pending_destroy_, objects + components);
+  room_for(destroy_scratch_, objects + components);
+  room_for(pending_begin_, components);
+  room_for(begin_scratch_, components);
+  room_for(delayed_, components);
+  room_for(due_scratch_, components);
+  // Activations nest a few deep (a break activates a group, which activates its pieces).
+  while (flip_lists_.size() < 4) flip_lists_.emplace_back();
+  for (std::vector<Object*>& flips : flip_lists_) room_for(flips, objects);
 }
 
 Object& World::create_object(std::string name, Object* parent) {
@@ -70,6 +100,8 @@ void World::attach(Object& o, std::unique_ptr<Component> c, const TypeInfo* type
   ref.type_ = type;
   ref.id_ = SlotTable::components().acquire(&ref);
   o.components_.push_back(std::move(c));
+  ++live_components_;
+  make_room();
   structure_dirty_ = true;
   if (o.active_in_scene_) load_component(ref);
 }
@@ -246,7 +278,10 @@ Object* World::find_object(std::string_view path, bool include_inactive) const {
 // --- the frame -----------------------------------------------------------------------------
 
 void World::rebuild_step_list() {
+  // Room for every component, made here and not as components are made: the list is walked
+  // while steps make components.
   step_list_.clear();
+  if (step_list_.capacity() < live_components_) step_list_.reserve(2 * live_components_);
   auto walk = [&](auto& self, Object& o) -> void {
     if (!o.in_scene_) return;
     for (auto& c : o.components_) step_list_.push_back(c.get());
@@ -292,8 +327,9 @@ void World::run_begins() {
   // What is queued while begins run (made in an OnBegin) starts next frame.
   begin_scratch_.swap(pending_begin_);
   pending_begin_.clear();
-  for (const auto& h : begin_scratch_) {
-    Component* c = h.get();
+  // By index: an OnBegin that makes components makes room in this list, which moves it.
+  for (size_t i = 0; i < begin_scratch_.size(); ++i) {
+    Component* c = begin_scratch_[i].get();
     if (!c) continue;
     c->begin_queued_ = false;
     c->waking_ = false;
@@ -371,7 +407,9 @@ void World::run_delayed_calls() {
     const DelayedCall& y = delayed_[b];
     return x.due != y.due ? x.due < y.due : x.order < y.order;
   });
-  for (size_t idx : due_scratch_) {
+  for (size_t k = 0; k < due_scratch_.size(); ++k) {
+    // By index, as above: a call that makes components moves this list.
+    const size_t idx = due_scratch_[k];
     // Copy what we need: the call may schedule more and grow the vector.
     const DelayedCall call = delayed_[idx];
     if (delayed_[idx].cancelled) continue;
@@ -482,7 +520,8 @@ void World::run_end_of_frame() {
   }
   std::erase_if(pending_destroy_, [&](const PendingDestroy& d) { return d.due <= now; });
   // OnDisable and OnDestroyed may ask for more destruction; that waits for the next frame.
-  for (const auto& d : destroy_scratch_) {
+  for (size_t i = 0; i < destroy_scratch_.size(); ++i) {
+    const PendingDestroy d = destroy_scratch_[i];  // a callback that makes objects moves the list
     if (Object* o = d.object.get()) {
       destroy_now(*o);
     } else if (Component* c = d.component.get()) {
@@ -537,6 +576,7 @@ void World::destroy_component_now(Component& c) {
 void World::forget_component(Component& c) {
   for (Subsystem* s : subsystems_) s->component_destroyed(c);
   SlotTable::components().release(c.id_);
+  --live_components_;
   // Sequences and delayed calls fall away on their own: their handles no longer resolve.
   for (auto& rs : sequences_) {
     if (rs.owner.id().index == c.id_.index && rs.owner.id().generation == c.id_.generation) {

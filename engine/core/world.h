@@ -213,6 +213,8 @@ class World {
   };
 
   Object& make_object(std::string name, Object* parent, bool in_scene);
+  // Room in the lists below for every object and component that exists (see world.cpp).
+  void make_room();
   void attach(Object& o, std::unique_ptr<Component> c, const TypeInfo* type);
   void load_component(Component& c);
   void queue_begin(Component& c);
@@ -256,6 +258,7 @@ class World {
   KeyValueStore* store_ = nullptr;
 
   std::vector<std::unique_ptr<Object>> objects_;
+  size_t live_components_ = 0;
   std::vector<Object*> roots_;
   std::vector<Component*> step_list_;
   bool structure_dirty_ = true;

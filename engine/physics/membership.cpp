@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_components.h"
@@ -123,6 +124,7 @@ void PhysicsWorld::object_activation_changed(Object& object, bool /*active*/) {
 }
 
 void PhysicsWorld::component_destroyed(Component& component) {
+  const physics_detail::LayerAllocations layer;
   if (auto* col = as_collider(component)) {
     if (!col->state_) return;
     ColliderState& s = *col->state_;
@@ -217,6 +219,7 @@ PhysicsWorld::BodyState* PhysicsWorld::find_owner(const Object& object) const {
 
 void PhysicsWorld::flush() {
   if (flushing_) return;
+  const physics_detail::LayerAllocations layer;
   flushing_ = true;
   while (dirty_) {
     dirty_ = false;

@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/broadphase.h"
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/bullet_hooks.h"
 #include "engine/physics/contact_events.h"
 #include "engine/physics/parking.h"
@@ -76,6 +77,8 @@ struct OwnerFilter : btOverlapFilterCallback {
 // --- lifetime ----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_unique<Scratch>()) {
+  physics_detail::BulletHeap::install();
+  const physics_detail::LayerAllocations layer;
   // Room for thousands of bodies in contact before Bullet falls back to the heap mid-step.
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = contact_pool_size();
@@ -113,6 +116,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  const physics_detail::LayerAllocations layer;
   world_.remove_subsystem(this);
   // Components may be gone already (the world tears down without callbacks): touch only ours.
   // Everything is set aside first, so that the pair table is walked once and not per object.
@@ -147,6 +151,7 @@ physics_detail::ParkingWorld& PhysicsWorld::parking() {
 }
 
 void PhysicsWorld::settle_pairs() {
+  const physics_detail::LayerAllocations layer;
   parking().settle_pairs();
   // What was destroyed while its pairs were still listed goes now.
   for (Retired& r : retired_objects_) parking().forget(*r.object, r.spare);
@@ -227,6 +232,7 @@ size_t PhysicsWorld::collider_count() {
 // --- the step ----------------------------------------------------------------------------------
 
 void PhysicsWorld::physics_step(float dt) {
+  const physics_detail::LayerAllocations layer;
   sync_colliders_before_step();
   flush();
   if (bodies_unsorted_) sort_bodies();
@@ -250,8 +256,14 @@ void PhysicsWorld::make_room_for_bodies() {
   if (awake_.capacity() >= bodies && dirty_colliders_.capacity() >= colliders) return;
   const size_t room = std::max<size_t>(64, 2 * bodies);
   const size_t collider_room = std::max<size_t>(64, 2 * colliders);
+  bodies_.reserve(room);
+  colliders_.reserve(collider_room);
   awake_.reserve(room);
   woken_.reserve(room);
+  // Pieces let loose together touch their neighbours all at once: a step may begin as many
+  // contacts as there are pairs, about eight a body.
+  started_manifolds_.reserve(8 * room);
+  contact_events_.reserve(8 * room);
   targeted_.reserve(room);
   nested_.reserve(room);
   dirty_bodies_.reserve(room);
@@ -259,6 +271,7 @@ void PhysicsWorld::make_room_for_bodies() {
   parking().reserve(room + collider_room);
   retired_objects_.reserve(room + collider_room);
   retired_shapes_.reserve(2 * collider_room);
+  physics_detail::BulletHeap::keep_in_reserve(physics_detail::kBulletBytesPerBody * room);
 }
 
 // --- events ------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_world.h"
@@ -172,7 +173,9 @@ void counting_free(void* p) {
 
 TEST(SetAside, BodiesSetAsideComeBackWithoutBulletAllocatingAndLeaveInOnePass) {
   Log::set_echo(false);
-  btAlignedAllocSetCustom(counting_alloc, counting_free);
+  // Under the layer's heap, which serves the world's requests from its reserve: what reaches
+  // the system is counted here, what the heap serves by its own count.
+  physics_detail::BulletHeap::set_system_allocator(counting_alloc, counting_free);
   {
     Registry registry;
     register_physics_components(registry);
@@ -201,18 +204,20 @@ TEST(SetAside, BodiesSetAsideComeBackWithoutBulletAllocatingAndLeaveInOnePass) {
     EXPECT_EQ(physics.bullet().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(),
               0);
     g_bullet_allocations = 0;
+    const uint64_t served_before = physics_detail::BulletHeap::stats().requests;
     g_counting = true;
     for (Object* o : boxes) o->set_active(true);
     physics.flush();
     g_counting = false;
     EXPECT_EQ(g_bullet_allocations, 0) << "200 bodies back in the world";
+    EXPECT_EQ(physics_detail::BulletHeap::stats().requests, served_before);
     EXPECT_EQ(physics.body_count(), 200u);
     // Back where they were, they pair again.
     world.step_frame(0.02);
     EXPECT_GT(physics.bullet().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(),
               100);
   }
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  physics_detail::BulletHeap::set_system_allocator(nullptr, nullptr);
   Log::set_echo(true);
 }
 
