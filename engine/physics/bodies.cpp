@@ -89,6 +89,9 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
       b.body->setRestitution(std::clamp(first.collider->bounciness, 0.0f, 1.0f));
     }
   }
+  // A body brought back from parking has its leaf placed where it is now: its bounds need no
+  // second look (a break brings back thousands at once, and a hull's bounds walk its points).
+  bool bounds_placed = false;
   if (!b.in_world) {
     b.chain = chain_signature(&c.object(), nullptr);
     b.body->setLinearVelocity(btVector3(0, 0, 0));
@@ -100,6 +103,7 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
       parking().unpark(*b.body, b.spare, group, mask, scratch_->stack);
       b.spare = nullptr;
       b.parked = false;
+      bounds_placed = true;
     } else {
       dynamics_->addRigidBody(b.body.get(), group, mask);
     }
@@ -107,7 +111,7 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     ++bodies_in_world_;
     make_room_for_bodies();
   }
-  dynamics_->updateSingleAabb(b.body.get());
+  if (!bounds_placed) dynamics_->updateSingleAabb(b.body.get());
   if (!b.kinematic) b.body->activate(true);
   update_riders(b);
 }
@@ -298,8 +302,18 @@ void PhysicsWorld::wake_near(const btCollisionObject& object) {
 
 void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
   if (b.parent_body == parent) return;
-  if (b.parent_body) --b.parent_body->nested_children;
-  if (parent) ++parent->nested_children;
+  if (BodyState* old = b.parent_body) {
+    --old->nested_children;
+    (b.prev_nested ? b.prev_nested->next_nested : old->first_nested) = b.next_nested;
+    if (b.next_nested) b.next_nested->prev_nested = b.prev_nested;
+    b.prev_nested = b.next_nested = nullptr;
+  }
+  if (parent) {
+    ++parent->nested_children;
+    b.next_nested = parent->first_nested;
+    if (parent->first_nested) parent->first_nested->prev_nested = &b;
+    parent->first_nested = &b;
+  }
   b.parent_body = parent;
   nested_unsorted_ = true;
 }

@@ -42,7 +42,10 @@ void LayerBroadphase::place_detached_leaf(const btCollisionWorld& world,
   btVector3 lo, hi;
   shape.getAabb(object.getWorldTransform(), lo, hi);
   const btRigidBody* body = btRigidBody::upcast(&object);
-  if (world.getDispatchInfo().m_useContinuous && body && !body->isStaticOrKinematicObject()) {
+  // A body placed afresh has been where it is since the step before: the same bounds again.
+  const bool moved = !(object.getInterpolationWorldTransform() == object.getWorldTransform());
+  if (moved && world.getDispatchInfo().m_useContinuous && body &&
+      !body->isStaticOrKinematicObject()) {
     btVector3 lo_before, hi_before;
     shape.getAabb(object.getInterpolationWorldTransform(), lo_before, hi_before);
     lo.setMin(lo_before);

@@ -36,6 +36,15 @@ HullShape::HullShape(const CollisionHull& hull, const btVector3& scaling, btScal
   angular_motion_disc_ = btConvexHullShape::getAngularMotionDisc();
 }
 
+void HullShape::calculateLocalInertia(btScalar mass, btVector3& inertia) const {
+  if (!has_inertia_ || inertia_mass_ != mass) {
+    btConvexHullShape::calculateLocalInertia(mass, inertia_);
+    inertia_mass_ = mass;
+    has_inertia_ = true;
+  }
+  inertia = inertia_;
+}
+
 void HullShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
   // Three dot products a point, the cost of one of the support searches that every collision
   // test with the hull makes many of.

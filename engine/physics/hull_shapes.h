@@ -44,9 +44,15 @@ class HullShape final : public btConvexHullShape {
   HullShape(const CollisionHull& hull, const btVector3& scaling, btScalar min_margin);
   void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
   btScalar getAngularMotionDisc() const override { return angular_motion_disc_; }
+  // Bullet's inertia of the hull, kept for the last mass asked: a pooled piece is given its mass
+  // again each time it comes back, and working it out walks every point.
+  void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
 
  private:
   btScalar angular_motion_disc_ = 0.0f;
+  mutable bool has_inertia_ = false;
+  mutable btScalar inertia_mass_ = 0.0f;
+  mutable btVector3 inertia_{0, 0, 0};
 };
 
 }  // namespace engine::physics_detail

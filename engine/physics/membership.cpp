@@ -177,9 +177,7 @@ void PhysicsWorld::free_body_state(BodyState& b) {
   if (b.parked) retire(std::move(b.body), std::move(b.compound), b.spare);
   b.parked = false;
   set_parent_body(b, nullptr);
-  for (size_t k = 0; b.nested_children > 0 && k < body_states_.size(); ++k) {
-    if (body_states_[k]->parent_body == &b) set_parent_body(*body_states_[k], nullptr);
-  }
+  while (b.first_nested) set_parent_body(*b.first_nested, nullptr);
   const size_t i = b.storage;
   if (i != body_states_.size() - 1) {
     std::swap(body_states_[i], body_states_.back());

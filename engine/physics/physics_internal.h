@@ -173,6 +173,11 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   bool kinematic = false;
   BodyState* parent_body = nullptr;
   int nested_children = 0;  // bodies whose parent_body this is
+  // Those bodies, linked through themselves, so that a body going away lets go of its nested
+  // ones without a walk over every body (a room of debris under its props tears down in a pass).
+  BodyState* first_nested = nullptr;
+  BodyState* prev_nested = nullptr;
+  BodyState* next_nested = nullptr;
   std::unique_ptr<btRigidBody> body;
   uint64_t written_step = 0;
   uint64_t reported_step = 0;  // the last step Bullet reported it awake
