@@ -47,6 +47,15 @@ class HullShape final : public btConvexHullShape {
   // Bullet's inertia of the hull, kept for the last mass asked: a pooled piece is given its mass
   // again each time it comes back, and working it out walks every point.
   void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
+  // The inertia depends on the size and the margin too: a change of either forgets it.
+  void setLocalScaling(const btVector3& scaling) override {
+    btConvexHullShape::setLocalScaling(scaling);
+    has_inertia_ = false;
+  }
+  void setMargin(btScalar margin) override {
+    btConvexHullShape::setMargin(margin);
+    has_inertia_ = false;
+  }
 
  private:
   btScalar angular_motion_disc_ = 0.0f;
