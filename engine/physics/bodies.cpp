@@ -13,6 +13,7 @@
 #include "engine/physics/parking.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/physics/sleeping.h"
 
 namespace engine {
 
@@ -194,6 +195,7 @@ void PhysicsWorld::apply_body_settings(BodyState& b) {
   // Drag is a rate per second; Bullet's damping is the fraction of velocity lost per second.
   rb.setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angular_drag));
   rb.setSleepingThresholds(b.sleep, b.angular_sleep);
+  physics_detail::keep_sleep_time(rb, b.sleep_time);
   // A length: a contact resists the body rolling, and spinning in place, with at most its
   // normal force times this times the other side's friction (Bullet's rolling friction).
   rb.setRollingFriction(b.rolling_friction);

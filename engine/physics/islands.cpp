@@ -17,11 +17,19 @@ bool moving(const btCollisionObject& o) {
 }  // namespace
 
 void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
-  // Bullet's own pass numbers the bodies (their island tags index the union-find) and joins
-  // them by overlapping bounds; the joins are undone and made again.
-  btSimulationIslandManager::updateActivationState(world, dispatcher);
+  // Numbered as Bullet's own pass numbers them (their island tags index the union-find; static
+  // and kinematic bodies have none). Bullet's pass would then join everything by overlapping
+  // bounds, a walk over every pair a step that these joins would only undo.
+  btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  int index = 0;
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject& o = *objects[i];
+    if (!o.isStaticOrKinematicObject()) o.setIslandTag(index++);
+    o.setCompanionId(-1);
+    o.setHitFraction(btScalar(1.0));
+  }
+  initUnionFind(index);
   btUnionFind& islands = getUnionFind();
-  islands.reset(islands.getNumElements());
   auto join = [&](const btCollisionObject& a, const btCollisionObject& b) {
     if (a.mergesSimulationIslands() && b.mergesSimulationIslands()) {
       islands.unite(a.getIslandTag(), b.getIslandTag());

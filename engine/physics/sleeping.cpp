@@ -3,9 +3,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 
 #include "engine/physics/bullet_hooks.h"
-#include "engine/physics/physics_internal.h"
 
 namespace engine::physics_detail {
 
@@ -15,13 +16,17 @@ namespace {
 // shorter time of its own.
 btScalar counted_step(const btRigidBody& body, btScalar step) {
   if (!is_layer_object(body)) return step;
-  const auto* actor = static_cast<const PhysicsWorld::Actor*>(body.getUserPointer());
-  if (!actor || actor->kind != PhysicsWorld::Actor::Kind::Body) return step;
-  const float own = static_cast<const PhysicsWorld::BodyState*>(actor)->sleep_time;
+  // The bits of the float keep_sleep_time stored; a body it never saw counts as Bullet does.
+  const float own = std::bit_cast<float>(body.getUserIndex2());
+  if (!(own >= 0.0f) || own == std::numeric_limits<float>::infinity()) return step;
   return step * gDeactivationTime / std::max(own, 1e-6f);
 }
 
 }  // namespace
+
+void keep_sleep_time(btRigidBody& body, float seconds) {
+  body.setUserIndex2(std::bit_cast<int>(seconds));
+}
 
 void update_activation_state(btAlignedObjectArray<btRigidBody*>& bodies, btScalar step) {
   for (int i = 0; i < bodies.size(); ++i) {

@@ -14,6 +14,10 @@ class btRigidBody;
 
 namespace engine::physics_detail {
 
+// Keeps a layer body's own sleeping time on its Bullet body, where the end of each step reads
+// it without reaching into the layer's state for every body.
+void keep_sleep_time(btRigidBody& body, float seconds);
+
 // What Bullet's dynamics world does for its non-static bodies at the end of each step.
 void update_activation_state(btAlignedObjectArray<btRigidBody*>& bodies, btScalar step);
 
