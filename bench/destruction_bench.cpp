@@ -30,12 +30,12 @@
 
 #include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
+#include "bench/destruction_support.h"
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
 #include "destruction/pieces/physics_controller_child.h"
 #include "destruction/pieces/physics_controller_dl0.h"
 #include "destruction/pieces/physics_controller_dl3.h"
-#include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -45,7 +45,6 @@
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/register_engine_components.h"
 
 namespace {
 
@@ -59,27 +58,9 @@ constexpr int kMostSettleFrames = 600;
 constexpr int kSteadyFrames = 60;
 constexpr int kRawSteps = 30;
 
-using Clock = std::chrono::steady_clock;
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-engine::Registry& registry() {
-  static engine::Registry* r = [] {
-    auto* reg = new engine::Registry;
-    engine::register_engine_components(*reg);
-    if (!reg->find("RigidBody")) engine::register_physics_components(*reg);
-    destruction::register_destruction_components(*reg);
-    return reg;
-  }();
-  return *r;
-}
+using bench_support::Clock;
+using bench_support::median;
+using bench_support::seconds_since;
 
 struct Allocations {
   uint64_t news = g_new_calls.load();
@@ -92,7 +73,7 @@ class BarrelRoom {
  public:
   bool load(int barrels, std::string& error) {
     barrels_ = barrels;
-    world_ = std::make_unique<engine::World>(registry());
+    world_ = std::make_unique<engine::World>(bench_support::destruction_registry());
     if (!engine::content::load_content_folder(*world_, DESTRUCTION_BENCH_CONTENT_DIR, error)) {
       return false;
     }

@@ -29,10 +29,10 @@
 
 #include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
+#include "bench/destruction_support.h"
 #include "destruction/control/structure_bonds.h"
 #include "destruction/control/support_graph.h"
 #include "destruction/pieces/physics_controller_child.h"
-#include "destruction/register_destruction_components.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -40,13 +40,12 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/register_engine_components.h"
 
 namespace {
 
+using bench_support::Clock;
 using destruction::StructureBonds;
 using destruction::SupportGraph;
-using Clock = std::chrono::steady_clock;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kStep = 0.02f;
@@ -54,26 +53,8 @@ constexpr int kSecondBlastFrames = 78;  // 1.3 s
 constexpr int kAfterFrames = 180;       // 3 s
 constexpr int kRawSteps = 30;
 
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-engine::Registry& registry() {
-  static engine::Registry* r = [] {
-    auto* reg = new engine::Registry;
-    engine::register_engine_components(*reg);
-    if (!reg->find("RigidBody")) engine::register_physics_components(*reg);
-    destruction::register_destruction_components(*reg);
-    return reg;
-  }();
-  return *r;
-}
+using bench_support::median;
+using bench_support::seconds_since;
 
 // The example's floor, wall and tower, as the scene places them, and as many copies again
 // further along the floor: one to break first, so that the engine's and Bullet's arrays have
@@ -83,7 +64,7 @@ class StructureRoom {
   static constexpr float kCopyDistance = 12.0f;
 
   bool load(std::string& error, int copies = 2) {
-    world_ = std::make_unique<engine::World>(registry());
+    world_ = std::make_unique<engine::World>(bench_support::destruction_registry());
     if (!engine::content::load_content_folder(*world_, STRUCTURE_BENCH_CONTENT_DIR, error)) {
       return false;
     }
