@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -433,9 +434,34 @@ void BM_Barrels(benchmark::State& state) {
   state.counters["bullet_heap_peak_mb"] = static_cast<double>(heap.peak_in_use) / 1e6;
 }
 
+// Where every body of the room is, as one number: the sum of a hash of each body's placement
+// bits and name, so that the order in which bodies are found does not matter. A change meant to
+// leave the simulation as it was shows the same number (kept to 52 bits, so that a counter
+// holds it exactly).
+double placement_hash(engine::World& world) {
+  std::vector<engine::RigidBody*> bodies;
+  world.find_all(bodies);
+  uint64_t sum = 0;
+  for (const engine::RigidBody* b : bodies) {
+    const engine::Vec3 p = b->position();
+    const engine::Quat q = b->rotation();
+    const float bits[] = {p.x, p.y, p.z, q.w, q.x, q.y, q.z};
+    uint64_t h = 1469598103934665603ull;
+    for (char c : b->object().name()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (float f : bits) {
+      uint32_t u = 0;
+      std::memcpy(&u, &f, sizeof u);
+      h = (h ^ u) * 1099511628211ull;
+    }
+    sum += h;
+  }
+  return static_cast<double>(sum & ((uint64_t{1} << 52) - 1));
+}
+
 // The cascade alone, for profiling it: load, break, run down to the debris, then one raw step
-// of as many pieces spread apart (raw_timed_step). The second argument names the frame that
-// runs through profiled_cascade_frame.
+// of as many pieces spread apart (raw_timed_step), then two seconds of the heap settling, after
+// which the placement of every body is summed up (placement_hash). The second argument names
+// the frame that runs through profiled_cascade_frame.
 void BM_Cascade(benchmark::State& state) {
   engine::Log::set_echo(false);
   const int barrels = static_cast<int>(state.range(0));
@@ -447,6 +473,8 @@ void BM_Cascade(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) room.frame();
     const Cascade c = break_all_down(room, profiled);
     const double raw_step = raw_spread_step(room.world());
+    for (int i = 0; i < 120; ++i) room.frame();
+    state.counters["placement_hash"] = placement_hash(room.world());
     state.SetIterationTime(c.busiest_frame);
     state.counters["busiest_ms"] = c.busiest_frame * 1e3;
     state.counters["raw_spread_step_ms"] = raw_step * 1e3;
