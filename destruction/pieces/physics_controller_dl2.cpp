@@ -5,6 +5,35 @@
 
 namespace destruction {
 
+void PhysicsController_DL2::OnLoad() {
+  PhysicsController_Child::OnLoad();
+  engine::Object& self = object();
+  _debris.clear();
+  _debris.reserve(self.child_count());
+  for (engine::Object* child : self.children()) {
+    _debris.push_back(
+        {child->get_component<Brix_Physics>(), child->get_component<engine::RigidBody>()});
+  }
+}
+
+Brix_Physics* PhysicsController_DL2::DebrisOf(size_t index, engine::Object& child) const {
+  // Components are only ever added after the others, so the first one of a kind found at load
+  // stays the first while it exists.
+  if (index < _debris.size()) {
+    Brix_Physics* piece = _debris[index].piece.get();
+    if (piece && &piece->object() == &child) return piece;
+  }
+  return child.get_component<Brix_Physics>();
+}
+
+engine::RigidBody* PhysicsController_DL2::BodyOf(size_t index, engine::Object& child) const {
+  if (index < _debris.size()) {
+    engine::RigidBody* body = _debris[index].body.get();
+    if (body && &body->object() == &child) return body;
+  }
+  return child.get_component<engine::RigidBody>();
+}
+
 void PhysicsController_DL2::OnBegin() {
   level = 2;
   PhysicsController_Child::OnBegin();
@@ -46,10 +75,10 @@ void PhysicsController_DL2::SpawnChild() {
   engine::Object& self = object();
   for (size_t i = 0; i < self.child_count(); ++i) {
     engine::Object& child = *self.child(i);
-    auto* debris = child.get_component<Brix_Physics>();
+    Brix_Physics* debris = DebrisOf(i, child);
     if (!debris) continue;
     child.set_active(true);
-    if (auto* body = child.get_component<engine::RigidBody>()) {
+    if (engine::RigidBody* body = BodyOf(i, child)) {
       body->set_velocity(_breakState.velocity);
       body->set_angular_velocity(_breakState.angularVelocity);
       body->set_mass(share);

@@ -76,12 +76,7 @@ void PhysicsWorld::refresh(RigidBody& body) {
     bodies_.push_back(&b);
     bodies_unsorted_ = true;
     // Colliders below may have been static or part of a body further up until now.
-    collider_scratch_.clear();
-    body.object().get_components_in_children<Collider>(collider_scratch_);
-    for (Collider* c : collider_scratch_) {
-      if (c->state_ && c->state_->wanted) mark_dirty(*c->state_);
-    }
-    collider_scratch_.clear();
+    mark_colliders_below(body.object());
   } else {
     bodies_[b.index] = bodies_.back();
     bodies_[b.index]->index = b.index;
@@ -90,6 +85,17 @@ void PhysicsWorld::refresh(RigidBody& body) {
     for (ColliderState* s : b.riders) mark_dirty(*s);
   }
   mark_dirty(b);
+}
+
+void PhysicsWorld::mark_colliders_below(const Object& object) {
+  // The colliders of the object and its active descendants, depth first, as a search for them
+  // by type would find them, without a dynamic_cast for every component on the way.
+  if (!object.active_in_scene()) return;
+  for (const auto& component : object.components()) {
+    Collider* c = as_collider(*component);
+    if (c && c->state_ && c->state_->wanted) mark_dirty(*c->state_);
+  }
+  for (const Object* child : object.children()) mark_colliders_below(*child);
 }
 
 void PhysicsWorld::refresh(Collider& collider) {

@@ -1,5 +1,6 @@
 #include "engine/physics/physics_components.h"
 
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -26,6 +27,17 @@ namespace {
 enum class Kind : uint8_t { Other, Collider, RigidBody };
 
 Kind kind_of(const Component& component) {
+  // Asked for every component that comes or goes, thousands of times in a break: most answers
+  // come from a small table indexed by the class's type_info address, which two classes may
+  // share a slot of (the later one takes it over).
+  struct Slot {
+    const std::type_info* type = nullptr;
+    Kind kind = Kind::Other;
+  };
+  static Slot recent[64];
+  const std::type_info& type = typeid(component);
+  Slot& slot = recent[(reinterpret_cast<uintptr_t>(&type) >> 4) & 63];
+  if (slot.type == &type) return slot.kind;
   // One game thread asks, and a program has a few dozen component classes: room for them all
   // from the first question, so that a class first seen in the middle of play costs no
   // allocation.
@@ -36,9 +48,11 @@ Kind kind_of(const Component& component) {
   }();
   // By address: a class whose type_info were duplicated (across shared libraries) would only
   // be looked up twice.
-  const std::type_info& type = typeid(component);
   for (const auto& [t, kind] : known) {
-    if (t == &type) return kind;
+    if (t == &type) {
+      slot = {&type, kind};
+      return kind;
+    }
   }
   Kind kind = Kind::Other;
   if (dynamic_cast<const Collider*>(&component)) {
@@ -47,6 +61,7 @@ Kind kind_of(const Component& component) {
     kind = Kind::RigidBody;
   }
   known.emplace_back(&type, kind);
+  slot = {&type, kind};
   return kind;
 }
 

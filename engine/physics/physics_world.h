@@ -157,6 +157,8 @@ class PhysicsWorld : public Service, public Subsystem {
   ColliderState& collider_state(Collider& collider);
   void mark_dirty(BodyState& b);
   void mark_dirty(ColliderState& s);
+  // Marks the built colliders of `object` and of its active descendants.
+  void mark_colliders_below(const Object& object);
   BodyState* find_owner(const Object& object) const;
   void free_collider_state(ColliderState& s);
   void free_body_state(BodyState& b);
@@ -265,7 +267,6 @@ class PhysicsWorld : public Service, public Subsystem {
   uint64_t overlap_edits_ = 0;  // pairs taken out of overlaps_ between steps or by handlers
   std::vector<VolumeEvent> volume_events_;
   std::vector<ContactEvent> contact_events_;
-  std::vector<Collider*> collider_scratch_;
   struct Scratch;
   std::unique_ptr<Scratch> scratch_;
 };

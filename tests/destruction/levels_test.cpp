@@ -185,6 +185,41 @@ TEST_F(LevelsTest, TheWholeMassIsSharedDownTheLevels) {
   }
 }
 
+TEST_F(LevelsTest, ASmallerPieceFreesTheDebrisItHoldsWhenItBreaksNotThoseItHeldAtLoad) {
+  PropSetup setup = forcedOnly();
+  setup.piecesPerLevel2Group = 1;
+  setup.debrisPerLevel2Piece = 4;
+  setup.controllerFields["breakThoughLevel"] = 1;
+  engine::Object* prop = makeProp(setup, {0.0f, 0.0f, 0.0f});
+  frames(3);
+  whole(prop).breakObject(true);
+  frames(3);
+  active<PhysicsController_DL1>()[0]->breakObject(true);
+  std::vector<PhysicsController_DL2*> smaller = active<PhysicsController_DL2>();
+  ASSERT_EQ(smaller.size(), 1u);
+  engine::Object& piece = smaller[0]->object();
+  piece.get_component<engine::RigidBody>()->set_mass(2.0f);
+  // After load the first debris is taken out and something that is no debris put in.
+  engine::Object& taken = *piece.child(0);
+  taken.set_parent(nullptr);
+  engine::Object& stranger = world.create_object("Stranger", &piece);
+  stranger.set_active(false);
+  frames(3);
+  smaller[0]->breakThoughLevel = 2;
+  smaller[0]->breakObject(true);
+
+  std::vector<PhysicsController_DL3*> debris = active<PhysicsController_DL3>();
+  ASSERT_EQ(debris.size(), 3u);
+  for (auto* d : debris) {
+    EXPECT_NE(&d->object(), &taken);
+    // The mass is shared among the four children the piece has now.
+    EXPECT_FLOAT_EQ(d->object().get_component<engine::RigidBody>()->mass, 0.5f);
+    EXPECT_TRUE(d->Deleteable());
+  }
+  EXPECT_FALSE(stranger.active_self());
+  EXPECT_FALSE(taken.active_self());
+}
+
 TEST_F(LevelsTest, ASmallerPieceWithoutDebrisBreaksIntoNothing) {
   PropSetup setup = forcedOnly();
   setup.debrisPerLevel2Piece = 0;

@@ -793,6 +793,35 @@ TEST_F(PhysicsTest, ChildColliderOfDynamicParentIsPartOfItAndFollows) {
   EXPECT_EQ(hit.object, &child);
 }
 
+TEST_F(PhysicsTest, ABodyEnabledOverCollidersThatStoodAloneTakesInItsActiveOnes) {
+  floor();
+  Object& parent = world.create_object("Parent");
+  parent.set_position(Vec3(0, 5, 0));
+  auto* body = parent.add_component<RigidBody>();
+  body->set_enabled(false);
+  Object& leg = world.create_object("Leg", &parent);
+  Object& foot = world.create_object("Foot", &leg);
+  foot.set_local_position(Vec3(0, -1, 0));
+  foot.add_component<BoxCollider>();
+  Object& spare = world.create_object("Spare", &parent);
+  spare.set_local_position(Vec3(3, 0, 0));
+  spare.add_component<BoxCollider>();
+  spare.set_active(false);
+  step();
+  // Without an enabled body above it the foot stands where it is, as a static collider.
+  EXPECT_EQ(foot.get_component<Collider>()->attached_rigid_body(), nullptr);
+
+  // Part of the body at once, before the body has moved and taken it along.
+  body->set_enabled(true);
+  EXPECT_EQ(foot.get_component<Collider>()->attached_rigid_body(), body);
+  step(150);
+  EXPECT_NEAR(foot.position().y, 0.5f, 0.03f);
+  // A collider switched off below the body joins it only when it comes back.
+  spare.set_active(true);
+  step();
+  EXPECT_EQ(spare.get_component<Collider>()->attached_rigid_body(), body);
+}
+
 TEST_F(PhysicsTest, StaticColliderMovedByCodeMovesAndWakesWhatRestsOnIt) {
   Object& platform = box("Platform", Vec3(0, -0.5f, 0), Vec3(4, 1, 4));
   Object& crate = box("Crate", Vec3(0, 0.5f, 0), Vec3(1), true);
