@@ -14,6 +14,7 @@
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sleeping.h"
+#include "engine/physics/tree_query.h"
 
 namespace engine {
 
@@ -289,16 +290,13 @@ void PhysicsWorld::wake_near(const btCollisionObject& object) {
   }
   const btVector3 slack(0.05f, 0.05f, 0.05f);
   const btDbvtVolume volume = btDbvtVolume::FromMM(lo - slack, hi + slack);
-  struct Waker : btDbvt::ICollide {
-    void Process(const btDbvtNode* leaf) override {
+  auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase_.get());
+  for (btDbvt& set : dbvt->m_sets) {
+    for_each_leaf_overlapping(set.m_root, volume, scratch_->stack, [](const btDbvtNode* leaf) {
       auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
       auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
       if (rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
-    }
-  } waker;
-  auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase_.get());
-  for (btDbvt& set : dbvt->m_sets) {
-    if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, scratch_->stack, waker);
+    });
   }
 }
 

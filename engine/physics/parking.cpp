@@ -8,6 +8,7 @@
 #include "engine/physics/broadphase.h"
 #include "engine/physics/islands.h"
 #include "engine/physics/sleeping.h"
+#include "engine/physics/tree_query.h"
 
 namespace engine::physics_detail {
 namespace {
@@ -163,18 +164,13 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   }
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  struct Pairs : btDbvt::ICollide {
-    btOverlappingPairCache* cache = nullptr;
-    btDbvtProxy* self = nullptr;
-    void Process(const btDbvtNode* leaf) override {
-      auto* other = static_cast<btDbvtProxy*>(leaf->data);
-      if (other != self) cache->addOverlappingPair(self, other);
-    }
-  } pairs;
-  pairs.cache = bp.getOverlappingPairCache();
-  pairs.self = proxy;
+  btOverlappingPairCache* cache = bp.getOverlappingPairCache();
+  const btDbvtVolume volume = proxy->leaf->volume;
   for (btDbvt& set : bp.m_sets) {
-    if (set.m_root) set.collideTVNoStackAlloc(set.m_root, proxy->leaf->volume, stack, pairs);
+    for_each_leaf_overlapping(set.m_root, volume, stack, [&](const btDbvtNode* leaf) {
+      auto* other = static_cast<btDbvtProxy*>(leaf->data);
+      if (other != proxy) cache->addOverlappingPair(proxy, other);
+    });
   }
 }
 

@@ -163,6 +163,7 @@ void PhysicsWorld::sync_bodies_before_step() {
 void PhysicsWorld::body_reported(BodyState& b) {
   if (b.reported_step == step_count_) return;
   b.reported_step = step_count_;
+  b.awake_slot = awake_.size();
   awake_.push_back(&b);
 }
 
@@ -170,14 +171,29 @@ void PhysicsWorld::body_woken(BodyState& b) {
   const uint64_t next = step_count_ + 1;
   if (b.woken_step == next) return;
   b.woken_step = next;
+  b.woken_slot = woken_.size();
   woken_.push_back(&b);
 }
 
+namespace {
+// Takes b out of a list that may hold it at `slot`, the last one taking its place, as
+// swap_erase would after finding it there.
+template <auto Slot>
+void take_out_of(std::vector<PhysicsWorld::BodyState*>& list, PhysicsWorld::BodyState& b) {
+  const size_t i = b.*Slot;
+  if (i >= list.size() || list[i] != &b) return;
+  list[i] = list.back();
+  list[i]->*Slot = i;
+  list.pop_back();
+}
+}  // namespace
+
 void PhysicsWorld::forget_body(BodyState& b) {
-  // A body is in each list only in the steps its marks say; a break takes hundreds out at a
-  // time, so looking through the lists for every one of them would cost their square.
-  if (b.reported_step == step_count_) swap_erase(awake_, &b);
-  if (b.woken_step == step_count_ + 1) swap_erase(woken_, &b);
+  // A body is in each list only in the steps its marks say, at the place it was given there; a
+  // break takes hundreds out at a time, so looking through the lists for every one of them
+  // would cost their square.
+  if (b.reported_step == step_count_) take_out_of<&BodyState::awake_slot>(awake_, b);
+  if (b.woken_step == step_count_ + 1) take_out_of<&BodyState::woken_slot>(woken_, b);
   if (b.has_target_position || b.has_target_rotation) swap_erase(targeted_, &b);
   if (b.parent_body) nested_unsorted_ = true;
   b.has_target_position = false;
