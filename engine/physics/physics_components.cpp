@@ -26,18 +26,21 @@ namespace {
 
 enum class Kind : uint8_t { Other, Collider, RigidBody };
 
-Kind kind_of(const Component& component) {
-  // Asked for every component that comes or goes, thousands of times in a break: most answers
-  // come from a small table indexed by the class's type_info address, which two classes may
-  // share a slot of (the later one takes it over).
-  struct Slot {
-    const std::type_info* type = nullptr;
-    Kind kind = Kind::Other;
-  };
-  static Slot recent[64];
-  const std::type_info& type = typeid(component);
-  Slot& slot = recent[(reinterpret_cast<uintptr_t>(&type) >> 4) & 63];
-  if (slot.type == &type) return slot.kind;
+// Asked for every component that comes or goes, thousands of times in a break: most answers
+// come from a small table indexed by the class's type_info address, which two classes may
+// share a slot of (the later one takes it over).
+struct Slot {
+  const std::type_info* type = nullptr;
+  Kind kind = Kind::Other;
+};
+Slot g_recent[64];
+
+inline Slot& slot_of(const std::type_info& type) {
+  return g_recent[(reinterpret_cast<uintptr_t>(&type) >> 4) & 63];
+}
+
+// Out of line, so that the table's answer costs no more than a look.
+[[gnu::noinline]] Kind kind_of_class(const Component& component, const std::type_info& type) {
   // One game thread asks, and a program has a few dozen component classes: room for them all
   // from the first question, so that a class first seen in the middle of play costs no
   // allocation.
@@ -46,23 +49,33 @@ Kind kind_of(const Component& component) {
     v.reserve(256);
     return v;
   }();
+  Kind kind = Kind::Other;
+  bool found = false;
   // By address: a class whose type_info were duplicated (across shared libraries) would only
   // be looked up twice.
-  for (const auto& [t, kind] : known) {
+  for (const auto& [t, k] : known) {
     if (t == &type) {
-      slot = {&type, kind};
-      return kind;
+      kind = k;
+      found = true;
+      break;
     }
   }
-  Kind kind = Kind::Other;
-  if (dynamic_cast<const Collider*>(&component)) {
-    kind = Kind::Collider;
-  } else if (dynamic_cast<const RigidBody*>(&component)) {
-    kind = Kind::RigidBody;
+  if (!found) {
+    if (dynamic_cast<const Collider*>(&component)) {
+      kind = Kind::Collider;
+    } else if (dynamic_cast<const RigidBody*>(&component)) {
+      kind = Kind::RigidBody;
+    }
+    known.emplace_back(&type, kind);
   }
-  known.emplace_back(&type, kind);
-  slot = {&type, kind};
+  slot_of(type) = {&type, kind};
   return kind;
+}
+
+inline Kind kind_of(const Component& component) {
+  const std::type_info& type = typeid(component);
+  const Slot& slot = slot_of(type);
+  return slot.type == &type ? slot.kind : kind_of_class(component, type);
 }
 
 }  // namespace
