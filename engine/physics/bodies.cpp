@@ -6,7 +6,9 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/physics/bullet_hooks.h"
 #include "engine/physics/collider.h"
@@ -280,7 +282,9 @@ void PhysicsWorld::update_riders(BodyState& b) {
 }
 
 void PhysicsWorld::wake_near(const btCollisionObject& object) {
-  // Sleeping bodies resting on something that moves or goes away must notice.
+  // Sleeping bodies resting on something that moves or goes away must notice. They do before
+  // the next step, or before anyone asks whether a body sleeps (wake_pending): a break takes
+  // hundreds of bodies out of a heap at once, and what rests near them is looked for in one go.
   btVector3 lo, hi;
   if (object.getBroadphaseHandle()) {
     lo = object.getBroadphaseHandle()->m_aabbMin;
@@ -289,15 +293,70 @@ void PhysicsWorld::wake_near(const btCollisionObject& object) {
     object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
   }
   const btVector3 slack(0.05f, 0.05f, 0.05f);
-  const btDbvtVolume volume = btDbvtVolume::FromMM(lo - slack, hi + slack);
-  auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase_.get());
-  for (btDbvt& set : dbvt->m_sets) {
-    for_each_leaf_overlapping(set.m_root, volume, scratch_->stack, [](const btDbvtNode* leaf) {
-      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-      auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
-      if (rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
-    });
+  scratch_->wakes.push_back(btDbvtVolume::FromMM(lo - slack, hi + slack));
+}
+
+namespace {
+
+// Whether waking the body would change nothing: awake (or never sleeping) and not slow for
+// any time yet.
+bool wide_awake(const btRigidBody& body) {
+  const int state = body.getActivationState();
+  return (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) &&
+         std::bit_cast<uint32_t>(body.getDeactivationTime()) == 0;
+}
+
+// Past this many bodies that waking would change, walking the broadphase for each box costs
+// less than trying each such body against every box.
+constexpr size_t kMostRestless = 256;
+
+}  // namespace
+
+void PhysicsWorld::wake_pending() {
+  std::vector<btDbvtVolume>& wakes = scratch_->wakes;
+  if (wakes.empty()) return;
+  // Waking is the same whenever it happens before the step, and waking a body twice is waking
+  // it once: only the moving bodies that waking would change need looking at, and in a break
+  // nearly every body is wide awake.
+  std::vector<btRigidBody*>& restless = scratch_->restless;
+  restless.clear();
+  const btAlignedObjectArray<btRigidBody*>& moving = parking().moving_bodies();
+  for (int i = 0; i < moving.size() && restless.size() <= kMostRestless; ++i) {
+    btRigidBody* rb = moving[i];
+    // Bodies set aside stay listed until their pairs are settled; they are out of the trees.
+    if (rb->getWorldArrayIndex() < 0 || rb->isStaticOrKinematicObject() || wide_awake(*rb)) {
+      continue;
+    }
+    restless.push_back(rb);
   }
+  if (restless.size() <= kMostRestless) {
+    for (btRigidBody* rb : restless) {
+      // The bounds the broadphase walk would test: those of the body's leaf.
+      const btDbvtVolume& leaf = static_cast<btDbvtProxy*>(rb->getBroadphaseHandle())->leaf->volume;
+      const __m128 lo = _mm_loadu_ps(&leaf.Mins().x());
+      const __m128 hi = _mm_loadu_ps(&leaf.Maxs().x());
+      for (const btDbvtVolume& box : wakes) {
+        // Overlap is symmetric: the box against the leaf is the leaf against the box.
+        if (bounds_overlap(box, lo, hi)) {
+          rb->activate(true);
+          break;
+        }
+      }
+    }
+  } else {
+    auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase_.get());
+    for (const btDbvtVolume& box : wakes) {
+      for (btDbvt& set : dbvt->m_sets) {
+        for_each_leaf_overlapping(set.m_root, box, scratch_->stack, [](const btDbvtNode* leaf) {
+          auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+          auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+          if (rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+        });
+      }
+    }
+  }
+  wakes.clear();
+  restless.clear();
 }
 
 void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
@@ -319,6 +378,7 @@ void PhysicsWorld::set_parent_body(BodyState& b, BodyState* parent) {
 }
 
 bool PhysicsWorld::is_sleeping(const RigidBody& body) const {
+  const_cast<PhysicsWorld*>(this)->wake_pending();
   const BodyState* b = body.state_;
   return b && b->in_world && !b->kinematic && !b->body->isActive();
 }

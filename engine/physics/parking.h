@@ -58,6 +58,9 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   // so that a shot would reach its target with hardly any speed left.
   void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 
+  // The rigid bodies that can move, those set aside since the last settle still among them.
+  const btAlignedObjectArray<btRigidBody*>& moving_bodies() const { return m_nonStaticRigidBodies; }
+
   // Each layer body falls asleep after a slow time of its own (engine/physics/sleeping.h).
   void updateActivationState(btScalar step) override;
 

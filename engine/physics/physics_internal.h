@@ -3,6 +3,7 @@
 // What the physics files share and nothing outside them needs: the Bullet side of each body and
 // collider, and conversions.
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -274,6 +275,8 @@ struct alignas(64) PhysicsWorld::ColliderState : Actor {
 // Room the world's tree walks reuse, so that no walk allocates.
 struct PhysicsWorld::Scratch {
   btNodeStack stack;
+  std::vector<btDbvtVolume> wakes;     // where to wake what rests, before the next step
+  std::vector<btRigidBody*> restless;  // bodies that waking would change
 };
 
 // Inline here: the event reports and ray casts ask it for every manifold and hit.

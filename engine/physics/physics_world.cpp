@@ -152,6 +152,8 @@ physics_detail::ParkingWorld& PhysicsWorld::parking() {
 
 void PhysicsWorld::settle_pairs() {
   const physics_detail::LayerAllocations layer;
+  // Before the step reads them, and while the bodies taken out are still listed as moving.
+  wake_pending();
   parking().settle_pairs();
   // What was destroyed while its pairs were still listed goes now.
   for (Retired& r : retired_objects_) parking().forget(*r.object, r.spare);
@@ -271,6 +273,8 @@ void PhysicsWorld::make_room_for_bodies() {
   parking().reserve(room + collider_room);
   retired_objects_.reserve(room + collider_room);
   retired_shapes_.reserve(2 * collider_room);
+  scratch_->wakes.reserve(room + collider_room);
+  scratch_->restless.reserve(room);
   physics_detail::BulletHeap::keep_in_reserve(physics_detail::kBulletBytesPerBody * room);
 }
 

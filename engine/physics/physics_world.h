@@ -183,6 +183,7 @@ class PhysicsWorld : public Service, public Subsystem {
   void set_body_from_object(BodyState& b, bool teleport);
   void update_riders(BodyState& b);
   void wake_near(const btCollisionObject& object);
+  void wake_pending();
   void remove_body_from_bullet(BodyState& b);
   void sort_bodies();
   void set_parent_body(BodyState& b, BodyState* parent);

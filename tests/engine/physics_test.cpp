@@ -1019,6 +1019,41 @@ TEST_F(PhysicsTest, DeactivatingAParentTakesItsBodiesOutAndReactivatingPutsThemW
   EXPECT_NEAR(piece.position().x, 3.0f, 0.01f);
 }
 
+// A row of boxes asleep side by side; one is taken out. Rows long enough that most of the
+// world is asleep are looked after differently from short ones, so both lengths are tried.
+class WakeNearTest : public PhysicsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WakeNearTest, TakingABodyOutWakesItsNeighboursAtOnceAndNoOneElse) {
+  floor();
+  // Rows of up to 20 boxes a hand's width apart, as many rows as it takes.
+  const int count = GetParam();
+  const int columns = std::min(count, 20);
+  const int rows = count / columns;
+  std::vector<Object*> row;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "Box" + std::to_string(i);
+    const Vec3 at(1.02f * static_cast<float>(i % columns - columns / 2), 0.5f,
+                  1.02f * static_cast<float>(i / columns - rows / 2));
+    row.push_back(&box(name.c_str(), at, Vec3(1), true));
+    row.back()->get_component<RigidBody>()->sleep_time = 0.3f;
+  }
+  step(60);
+  for (Object* o : row) ASSERT_TRUE(o->get_component<RigidBody>()->is_sleeping()) << o->name();
+  const int gone = (rows / 2) * columns + columns / 2;
+  row[gone]->set_active(false);
+  // Asked before any step: the answer already counts the body that went.
+  EXPECT_FALSE(row[gone - 1]->get_component<RigidBody>()->is_sleeping());
+  EXPECT_FALSE(row[gone + 1]->get_component<RigidBody>()->is_sleeping());
+  EXPECT_TRUE(row[gone - 3]->get_component<RigidBody>()->is_sleeping());
+  EXPECT_TRUE(row[gone + 3]->get_component<RigidBody>()->is_sleeping());
+  step();
+  EXPECT_TRUE(row[gone + 3]->get_component<RigidBody>()->is_sleeping());
+  EXPECT_TRUE(row.front()->get_component<RigidBody>()->is_sleeping());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WakeNearTest, ::testing::Values(9, 400),
+                         [](const auto& info) { return "Of" + std::to_string(info.param); });
+
 TEST_F(PhysicsTest, DestroyedBodyIsGoneForGoodAndWhatRestedOnItFalls) {
   floor();
   Object& bottom = box("Bottom", Vec3(0, 0.5f, 0), Vec3(1), true);
