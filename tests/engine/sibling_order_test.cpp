@@ -35,6 +35,7 @@ class Watcher : public Component {
     for (const Object* r : roots) {
       if (!r) faults.push_back("a hole among the roots");
     }
+    if (!parent) return;
     for (size_t i = 0; i < parent->child_count(); ++i) {
       if (!parent->child(i)) faults.push_back("a hole among the children");
     }
@@ -109,7 +110,8 @@ TEST(SiblingOrder, ManyDestroyedInOneFrameLeaveTheRestInOrderAndNoReaderSeesAHol
   EXPECT_NE(world.find_object("r599"), nullptr);
   EXPECT_EQ(world.find_object("r0"), nullptr);
 
-  // A whole room torn down from the front leaves nothing behind.
+  // A whole room torn down from the front leaves nothing behind (the parent goes with it).
+  Watcher::parent = nullptr;
   for (Object* r : std::vector<Object*>(world.roots())) world.destroy(*r);
   world.step_frame(1.0 / 60.0);
   EXPECT_TRUE(world.roots().empty());
