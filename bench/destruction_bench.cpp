@@ -31,10 +31,13 @@
 #include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
 #include "bench/destruction_support.h"
+#include "destruction/control/cargo.h"
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
 #include "destruction/pieces/physics_controller_child.h"
 #include "destruction/pieces/physics_controller_dl0.h"
+#include "destruction/pieces/physics_controller_dl1.h"
+#include "destruction/pieces/physics_controller_dl2.h"
 #include "destruction/pieces/physics_controller_dl3.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
@@ -74,6 +77,10 @@ class BarrelRoom {
   bool load(int barrels, std::string& error) {
     barrels_ = barrels;
     world_ = std::make_unique<engine::World>(bench_support::destruction_registry());
+    // DESTRUCTION_BENCH_SEED=N: the run's seed, which decides the cargo each barrel releases.
+    if (const char* seed = std::getenv("DESTRUCTION_BENCH_SEED")) {
+      world_->random().set_seed(std::strtoull(seed, nullptr, 10));
+    }
     if (!engine::content::load_content_folder(*world_, DESTRUCTION_BENCH_CONTENT_DIR, error)) {
       return false;
     }
@@ -342,11 +349,78 @@ struct Heap {
   double asleep_frame = 0.0;
 };
 
+// What kind of thing a body of the room is, for the settle trace.
+const char* kind_of(const engine::Object& o) {
+  if (o.get_component<destruction::PhysicsController_DL3>()) return "debris";
+  if (o.get_component<destruction::PhysicsController_DL2>()) return "level-2";
+  if (o.get_component<destruction::PhysicsController_DL1>()) return "level-1";
+  if (o.get_component<destruction::PhysicsController_DL0>()) return "whole";
+  if (o.get_component<destruction::Cargo>()) return "cargo";
+  return "other";
+}
+
+// DESTRUCTION_BENCH_SETTLE_TRACE=1: every quarter second of the settle, how many bodies are
+// awake, and the slowest of them to rest: their kind, speeds against their thresholds, height,
+// slow time so far and how many bodies share their island.
+void trace_settle(engine::World& world, int frame) {
+  btDiscreteDynamicsWorld& bullet = engine::PhysicsWorld::of(world).bullet();
+  btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+  std::vector<int> island_size;
+  for (int i = 0; i < objects.size(); ++i) {
+    const int tag = objects[i]->getIslandTag();
+    if (tag < 0) continue;
+    if (tag >= static_cast<int>(island_size.size())) island_size.resize(tag + 1, 0);
+    ++island_size[tag];
+  }
+  struct Awake {
+    const btRigidBody* body;
+    const engine::Object* object;
+  };
+  std::vector<Awake> awake;
+  for (int i = 0; i < objects.size(); ++i) {
+    const btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticOrKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) {
+      continue;
+    }
+    const auto* a = static_cast<const engine::PhysicsWorld::Actor*>(b->getUserPointer());
+    if (!a || a->kind != engine::PhysicsWorld::Actor::Kind::Body) continue;
+    awake.push_back({b, static_cast<const engine::PhysicsWorld::BodyState*>(a)->object});
+  }
+  int never_calm = 0;
+  for (const Awake& a : awake) never_calm += a.body->getActivationState() == ACTIVE_TAG;
+  std::printf("settle t=%.2f s: %zu awake, %d not yet calm since woken\n", frame * kFrame,
+              awake.size(), never_calm);
+  // The ones furthest from sleeping first: the least slow time.
+  std::sort(awake.begin(), awake.end(), [](const Awake& x, const Awake& y) {
+    const bool xa = x.body->getActivationState() == ACTIVE_TAG;
+    const bool ya = y.body->getActivationState() == ACTIVE_TAG;
+    if (xa != ya) return xa;
+    return x.body->getDeactivationTime() < y.body->getDeactivationTime();
+  });
+  for (size_t i = 0; i < std::min<size_t>(awake.size(), 6); ++i) {
+    const btRigidBody& b = *awake[i].body;
+    const int tag = b.getIslandTag();
+    std::printf(
+        "  %-7s %-20s state %d  v %.3f/%.2f (vy %+.3f)  w %.3f/%.2f  y %.3f  slow %.2f  "
+        "island %d  %p\n",
+        awake[i].object ? kind_of(*awake[i].object) : "?",
+        awake[i].object ? awake[i].object->name().c_str() : "?", b.getActivationState(),
+        b.getLinearVelocity().length(), b.getLinearSleepingThreshold(),
+        b.getLinearVelocity().y(),
+        b.getAngularVelocity().length(), b.getAngularSleepingThreshold(),
+        b.getWorldTransform().getOrigin().y(), b.getDeactivationTime(),
+        tag >= 0 && tag < static_cast<int>(island_size.size()) ? island_size[tag] : 0,
+        static_cast<const void*>(&b));
+  }
+}
+
 // From the last break on: frames until every loose piece sleeps, then the steady frame.
 Heap settle(BarrelRoom& room) {
   Heap h;
+  const bool trace = std::getenv("DESTRUCTION_BENCH_SETTLE_TRACE") != nullptr;
   for (int f = 1; f <= kMostSettleFrames; ++f) {
     room.frame();
+    if (trace && f % 15 == 0) trace_settle(room.world(), f);
     int asleep = 0;
     h.pieces = room.pieces(&asleep);
     h.awake = h.pieces - asleep;
