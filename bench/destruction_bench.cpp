@@ -7,7 +7,8 @@
 //  - raw Bullet stepping the same number of pieces, the same hulls, spread apart on the floor and
 //    kept awake, measured right after each cascade (alternately), and the ratio of the two;
 //  - the heap: broadphase pairs per piece once it lies still, the game time from the last break
-//    until every piece sleeps, the steady frame once asleep, and the unload of the room.
+//    until every piece sleeps (and how many of them then sleep touching nothing, frozen in the
+//    air), the steady frame once asleep, and the unload of the room.
 // Then, for 20 barrels, the loose heap from the last break on against a raw Bullet world holding
 // the same bodies in the same state, stepped alternately frame by frame.
 // Heap allocations are counted by replacing the global operator new, and Bullet's allocator, in
@@ -345,6 +346,7 @@ struct Heap {
   double sleep_seconds = -1.0;  // negative: not every piece slept within the wait
   int pieces = 0;
   int awake = 0;
+  int asleep_in_air = 0;  // bodies asleep with no contact point once all sleep
   double pairs_per_piece = 0.0;
   double asleep_frame = 0.0;
 };
@@ -357,6 +359,34 @@ const char* kind_of(const engine::Object& o) {
   if (o.get_component<destruction::PhysicsController_DL0>()) return "whole";
   if (o.get_component<destruction::Cargo>()) return "cargo";
   return "other";
+}
+
+// How many of the room's dynamic bodies, awake or asleep, touch nothing (have no contact point
+// with anything): in flight, or, asleep, frozen in the air. `print` lists the heights of those.
+int in_flight(engine::World& world, bool asleep, bool print = false) {
+  btDiscreteDynamicsWorld& bullet = engine::PhysicsWorld::of(world).bullet();
+  btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+  std::vector<char> touching(objects.size(), 0);
+  btDispatcher& d = *bullet.getDispatcher();
+  for (int i = 0; i < d.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+      const int at = o->getWorldArrayIndex();
+      if (at >= 0 && at < objects.size()) touching[at] = 1;
+    }
+  }
+  int n = 0;
+  for (int i = 0; i < objects.size(); ++i) {
+    const btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticOrKinematicObject() || touching[i]) continue;
+    if ((b->getActivationState() == ISLAND_SLEEPING) != asleep) continue;
+    ++n;
+    if (print) {
+      std::printf("  touching nothing at y %.3f\n", b->getWorldTransform().getOrigin().y());
+    }
+  }
+  return n;
 }
 
 // DESTRUCTION_BENCH_SETTLE_TRACE=1: every quarter second of the settle, how many bodies are
@@ -388,8 +418,12 @@ void trace_settle(engine::World& world, int frame) {
   }
   int never_calm = 0;
   for (const Awake& a : awake) never_calm += a.body->getActivationState() == ACTIVE_TAG;
-  std::printf("settle t=%.2f s: %zu awake, %d not yet calm since woken\n", frame * kFrame,
-              awake.size(), never_calm);
+  const int flying = in_flight(world, false);
+  const int asleep_flying = in_flight(world, true);
+  std::printf(
+      "settle t=%.2f s: %zu awake, %d not yet calm since woken, %d awake in flight, %d asleep "
+      "touching nothing\n",
+      frame * kFrame, awake.size(), never_calm, flying, asleep_flying);
   // The ones furthest from sleeping first: the least slow time.
   std::sort(awake.begin(), awake.end(), [](const Awake& x, const Awake& y) {
     const bool xa = x.body->getActivationState() == ACTIVE_TAG;
@@ -405,8 +439,7 @@ void trace_settle(engine::World& world, int frame) {
         "island %d  %p\n",
         awake[i].object ? kind_of(*awake[i].object) : "?",
         awake[i].object ? awake[i].object->name().c_str() : "?", b.getActivationState(),
-        b.getLinearVelocity().length(), b.getLinearSleepingThreshold(),
-        b.getLinearVelocity().y(),
+        b.getLinearVelocity().length(), b.getLinearSleepingThreshold(), b.getLinearVelocity().y(),
         b.getAngularVelocity().length(), b.getAngularSleepingThreshold(),
         b.getWorldTransform().getOrigin().y(), b.getDeactivationTime(),
         tag >= 0 && tag < static_cast<int>(island_size.size()) ? island_size[tag] : 0,
@@ -425,6 +458,11 @@ Heap settle(BarrelRoom& room) {
     h.pieces = room.pieces(&asleep);
     h.awake = h.pieces - asleep;
     if (h.awake == 0) {
+      h.asleep_in_air = in_flight(room.world(), true, trace);
+      if (trace) {
+        std::printf("all asleep at %.2f s, %d of them touching nothing\n", f * kFrame,
+                    h.asleep_in_air);
+      }
       h.sleep_seconds = f * kFrame;
       break;
     }
@@ -450,6 +488,7 @@ void BM_Barrels(benchmark::State& state) {
   Cascade sum;
   Heap last;
   int awake_at_end = 0;
+  int asleep_in_air = 0;
   for (auto _ : state) {
     BarrelRoom room;
     if (!load_or_skip(room, barrels, state)) return;
@@ -473,6 +512,7 @@ void BM_Barrels(benchmark::State& state) {
       awake_at_end = std::max(awake_at_end, h.awake);
     }
     worst_sleep = std::max(worst_sleep, h.sleep_seconds);
+    asleep_in_air = std::max(asleep_in_air, h.asleep_in_air);
     sum.news = std::max(sum.news, c.news);
     sum.bullet_requests = std::max(sum.bullet_requests, c.bullet_requests);
     sum.bullet_system = std::max(sum.bullet_system, c.bullet_system);
@@ -495,6 +535,9 @@ void BM_Barrels(benchmark::State& state) {
   // -1 when some piece was still awake after kMostSettleFrames.
   state.counters["all_asleep_s"] = all_slept ? worst_sleep : -1.0;
   state.counters["awake_after_wait"] = awake_at_end;
+  // Bodies asleep touching nothing once every piece sleeps, the most of the three: frozen in
+  // the air.
+  state.counters["asleep_in_air"] = asleep_in_air;
   state.counters["asleep_frame_ms"] = ms(median(asleep));
   state.counters["unload_ms"] = ms(median(unload));
   state.counters["news_in_cascade"] = static_cast<double>(sum.news);
