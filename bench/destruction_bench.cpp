@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
 #include "bench/destruction_support.h"
@@ -186,6 +188,7 @@ int broadphase_pairs(engine::World& world) {
 struct Cascade {
   double busiest_frame = 0.0;
   int busiest_frame_index = 0;
+  long busiest_page_faults = 0;
   uint64_t news = 0;
   uint64_t bullet_requests = 0;
   uint64_t bullet_system = 0;
@@ -217,6 +220,8 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
   const Allocations before;
   for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
+    rusage before_faults{};
+    getrusage(RUSAGE_SELF, &before_faults);
     const Clock::time_point start = Clock::now();
     if (f == profiled_frame) {
       profiled_cascade_frame(room, f);
@@ -224,9 +229,12 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
       cascade_frame(room, f);
     }
     const double took = seconds_since(start);
+    rusage after_faults{};
+    getrusage(RUSAGE_SELF, &after_faults);
     if (took > c.busiest_frame) {
       c.busiest_frame = took;
       c.busiest_frame_index = f;
+      c.busiest_page_faults = after_faults.ru_minflt - before_faults.ru_minflt;
     }
     ++c.frames;
     c.most_pairs = std::max(c.most_pairs, broadphase_pairs(room.world()));
@@ -568,8 +576,30 @@ void BM_Cascade(benchmark::State& state) {
     state.counters["busiest_ms"] = c.busiest_frame * 1e3;
     state.counters["raw_spread_step_ms"] = raw_step * 1e3;
     state.counters["busiest_frame_index"] = c.busiest_frame_index;
+    state.counters["busiest_page_faults"] = static_cast<double>(c.busiest_page_faults);
     state.counters["news_in_cascade"] = static_cast<double>(c.news);
     state.counters["bullet_requests_in_cascade"] = static_cast<double>(c.bullet_requests);
+  }
+}
+
+// The unload of a room just after its cascade, for profiling it alone
+// (valgrind --tool=callgrind --toggle-collect='*profiled_unload*'); BM_Barrels times it too.
+[[gnu::noinline]] double profiled_unload(BarrelRoom& room) {
+  return room.unload();
+}
+
+void BM_UnloadAfterCascade(benchmark::State& state) {
+  engine::Log::set_echo(false);
+  for (auto _ : state) {
+    BarrelRoom room;
+    if (!load_or_skip(room, static_cast<int>(state.range(0)), state)) return;
+    room.prepare_break();
+    for (int i = 0; i < 10; ++i) room.frame();
+    break_all_down(room);
+    for (int i = 0; i < 30; ++i) room.frame();
+    const double took = profiled_unload(room);
+    state.SetIterationTime(took);
+    state.counters["unload_ms"] = took * 1e3;
   }
 }
 
@@ -675,7 +705,16 @@ BENCHMARK(BM_Barrels)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cascade)
     ->ArgNames({"barrels", "profiled_frame"})
+    ->Args({5, 13})
     ->Args({20, 13})
+    ->Args({40, 13})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadAfterCascade)
+    ->ArgName("barrels")
+    ->Arg(20)
+    ->Arg(40)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -103,6 +103,25 @@ callgrind_layer_ratio() {
     }'
 }
 
+# callgrind_cascade BARRELS: destruction_bench's cascade of BARRELS barrels under callgrind, with
+# its busiest frame (profiled_cascade_frame) and raw Bullet's steps of as many pieces spread apart
+# (raw_timed_step, kRawSteps = 30 of them) collected in one run: "FRAME STEP", the instructions
+# of the frame and of one raw step. Empty when valgrind or a function is missing.
+callgrind_cascade() {
+  local barrels=$1
+  command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null || return 0
+  local file="$out/callgrind.cascade.$barrels"
+  valgrind --tool=callgrind --callgrind-out-file="$file" --toggle-collect='*profiled_cascade_frame*' \
+    --toggle-collect='*raw_timed_step*' "$bench/destruction_bench" \
+    --benchmark_filter="BM_Cascade/barrels:$barrels/" >/dev/null 2>&1 || return 0
+  [ -f "$file" ] || return 0
+  callgrind_annotate --inclusive=yes --threshold=100 "$file" 2>/dev/null | awk '
+    function cost(s) { gsub(/,/, "", s); return s + 0 }
+    /profiled_cascade_frame\(/ && !frame { frame = cost($1) }
+    /raw_timed_step\(/ && !step { step = cost($1) / 30 }
+    END { if (frame > 0 && step > 0) printf "%d %d", frame, step }'
+}
+
 # --- judging -------------------------------------------------------------------------------
 
 line() {
@@ -139,6 +158,9 @@ run physics_bench
 run level_bench --benchmark_filter='BM_Level1Playthrough' --benchmark_min_time=0.5
 run destruction_bench
 run draw_bench
+# The steady figures of the cascade, run side by side (each takes a few minutes under valgrind).
+for b in 5 20 40; do callgrind_cascade "$b" >"$out/cascade.$b" & done
+wait
 for f in "$out"/*.json; do flatten "$f" >"${f%.json}.flat"; done
 
 # The frame loop (engine runtime).
@@ -169,6 +191,9 @@ check "level play: at least 10,000 simulated frames a second (level 1, headless)
 # The destruction system: 1 to 40 barrels broken at once, and the loose heap against raw Bullet.
 check "destruction: the busiest frame of 20 barrels breaking within 3x raw Bullet's step of their pieces spread and awake" \
   "$(value destruction_bench 'barrels:20/' busiest_to_raw_median)" "<=" 3 "x"
+cascade_ratio=$(awk '{ if ($2 > 0) printf "%.4g", $1 / $2 }' "$out/cascade.20")
+check "destruction: the busiest frame of 20 barrels breaking within 3x raw Bullet's step of their pieces spread and awake (callgrind instructions)" \
+  "$cascade_ratio" "<=" 3 "x"
 check "destruction: the busiest frame of 5 barrels breaking inside 16.7 ms" \
   "$(value destruction_bench 'barrels:5/' busiest_median_ms)" "<=" 16.7 " ms"
 growth=$(awk -v b5="$(value destruction_bench 'barrels:5/' busiest_median_ms)" \
@@ -178,6 +203,13 @@ growth=$(awk -v b5="$(value destruction_bench 'barrels:5/' busiest_median_ms)" \
   'BEGIN { if (b5 > 0 && b40 > 0 && p5 > 0 && p40 > p5) printf "%.3g", log(b40 / b5) / log(p40 / p5) }')
 check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (exponent)" \
   "$growth" "<=" 1 ""
+# The same in instructions, beside raw Bullet's own growth from 480 to 3,840 pieces spread apart.
+read -r f5 s5 <"$out/cascade.5" || true
+read -r f40 s40 <"$out/cascade.40" || true
+growth_instr=$(awk -v a="${f5:-}" -v b="${f40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.3g", log(b / a) / log(8) }')
+growth_raw=$(awk -v a="${s5:-}" -v b="${s40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.3g", log(b / a) / log(8) }')
+check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (callgrind instructions; raw Bullet's step: ${growth_raw:-?})" \
+  "$growth_instr" "<=" 1 ""
 check "destruction: at most 8 broadphase pairs a piece at rest (20 barrels)" \
   "$(value destruction_bench 'barrels:20/' pairs_per_piece_at_rest)" "<=" 8 ""
 asleep=$(value destruction_bench 'barrels:20/' all_asleep_s)

@@ -79,10 +79,9 @@ void Object::set_parent(Object* parent, bool keep_world) {
   const Vec3 world_pos = position();
   const Quat world_rot = rotation();
   const Vec3 world_scale = lossy_scale();
-  auto& old_list = parent_ ? parent_->children_ : world_->roots_;
-  std::erase(old_list, this);
+  (parent_ ? parent_->children_ : world_->roots_).erase(*this);
   parent_ = parent;
-  (parent_ ? parent_->children_ : world_->roots_).push_back(this);
+  (parent_ ? parent_->children_ : world_->roots_).push_back(*this);
   if (keep_world) {
     set_position(world_pos);
     set_rotation(world_rot);
@@ -99,7 +98,7 @@ void Object::refresh_active_in_scene() {
 
 void Object::detach_children() {
   // From the front, so that the new roots keep the children's order.
-  while (!children_.empty()) children_.front()->set_parent(nullptr, true);
+  while (!children_.empty()) children_.at(0)->set_parent(nullptr, true);
 }
 
 Object* Object::find_child(std::string_view path) const {

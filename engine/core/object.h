@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/sibling_list.h"
 
 namespace engine {
 
@@ -73,8 +74,8 @@ class Object {
   // in the world; otherwise its local placement is kept.
   void set_parent(Object* parent, bool keep_world = true);
   size_t child_count() const { return children_.size(); }
-  Object* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-  const std::vector<Object*>& children() const { return children_; }
+  Object* child(size_t i) const { return children_.at(i); }
+  const std::vector<Object*>& children() const { return children_.items(); }
   // Leaves every child where it is in the world, as a root.
   void detach_children();
   // A descendant by name, or by a path of names ("Canvas/Panel/Button").
@@ -126,12 +127,14 @@ class Object {
 
  private:
   friend class World;
+  friend class SiblingList;
   Object(World& world, std::string name);
   void refresh_active_in_scene();
 
   World* world_;
   SlotTable::Id id_{};
   size_t storage_index_ = 0;  // where the world keeps it, for removal in constant time
+  size_t sibling_index_ = 0;  // where its parent's list (or the roots) keeps it, likewise
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_self_ = true;
@@ -145,7 +148,7 @@ class Object {
   Vec3 local_scale_{1.0f};
   uint32_t placement_version_ = 0;
   Object* parent_ = nullptr;
-  std::vector<Object*> children_;
+  SiblingList children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

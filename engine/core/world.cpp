@@ -33,7 +33,7 @@ Object& World::make_object(std::string name, Object* parent, bool in_scene) {
   Object& o = *objects_.back();
   o.storage_index_ = objects_.size() - 1;
   o.parent_ = parent;
-  (parent ? parent->children_ : roots_).push_back(&o);
+  (parent ? parent->children_ : roots_).push_back(o);
   o.in_scene_ = in_scene;
   structure_dirty_ = true;
   make_room();
@@ -585,30 +585,6 @@ void World::forget_component(Component& c) {
   }
 }
 
-namespace {
-
-// Takes `x` out of a list of siblings, keeping the order of the rest. The list may hold thousands
-// (the roots of a room of debris); what goes is most often near one end, the oldest (a room torn
-// down in order) or the newest (debris and effects), so the search works in from both ends.
-void erase_sibling(std::vector<Object*>& list, const Object* x) {
-  size_t lo = 0;
-  size_t hi = list.size();
-  while (lo < hi) {
-    if (list[lo] == x) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(lo));
-      return;
-    }
-    --hi;
-    if (list[hi] == x) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(hi));
-      return;
-    }
-    ++lo;
-  }
-}
-
-}  // namespace
-
 void World::free_object_tree(Object& root) {
   // No callbacks run in here, so one scratch list serves every call.
   std::vector<Object*>& doomed = doomed_scratch_;
@@ -621,8 +597,7 @@ void World::free_object_tree(Object& root) {
   for (Object* x : doomed) {
     for (auto& c : x->components_) forget_component(*c);
   }
-  auto& siblings = root.parent_ ? root.parent_->children_ : roots_;
-  erase_sibling(siblings, &root);
+  (root.parent_ ? root.parent_->children_ : roots_).remove(root);
   for (Object* x : doomed) {
     x->children_.clear();
     const size_t i = x->storage_index_;

@@ -146,7 +146,7 @@ class World {
   void find_all_with_tag(std::string_view tag, std::vector<Object*>& out) const;
   // By name or path; inactive objects only when asked for.
   Object* find_object(std::string_view name_or_path, bool include_inactive = false) const;
-  const std::vector<Object*>& roots() const { return roots_; }
+  const std::vector<Object*>& roots() const { return roots_.items(); }
   size_t object_count() const { return objects_.size(); }
 
   // --- the frame ---------------------------------------------------------------------------
@@ -259,7 +259,7 @@ class World {
 
   std::vector<std::unique_ptr<Object>> objects_;
   size_t live_components_ = 0;
-  std::vector<Object*> roots_;
+  SiblingList roots_;
   std::vector<Component*> step_list_;
   bool structure_dirty_ = true;
   std::vector<Handle<Component>> pending_begin_;

@@ -180,10 +180,15 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   BodyState* next_nested = nullptr;
   std::unique_ptr<btRigidBody> body;
   uint64_t written_step = 0;
+  static constexpr uint64_t kNoStep = UINT64_MAX;
   uint64_t reported_step = 0;  // the last step Bullet reported it awake
   uint64_t woken_step = 0;     // code woke it before step woken_step
-  uint64_t pre_step = 0;       // pre_velocity is from before step pre_step
-  float sleep_time = 2.0f;     // slow this long, it sleeps (engine/physics/sleeping.h)
+  // Where the lists of the awake and the woken hold it while its marks say it is there, so that
+  // a body leaving takes itself out without a search.
+  size_t awake_slot = 0;
+  size_t woken_slot = 0;
+  uint64_t pre_step = 0;    // pre_velocity is from before step pre_step
+  float sleep_time = 2.0f;  // slow this long, it sleeps (engine/physics/sleeping.h)
 
   // --- the rest
   uint64_t serial = 0;

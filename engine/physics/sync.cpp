@@ -163,6 +163,7 @@ void PhysicsWorld::sync_bodies_before_step() {
 void PhysicsWorld::body_reported(BodyState& b) {
   if (b.reported_step == step_count_) return;
   b.reported_step = step_count_;
+  b.awake_slot = awake_.size();
   awake_.push_back(&b);
 }
 
@@ -170,14 +171,37 @@ void PhysicsWorld::body_woken(BodyState& b) {
   const uint64_t next = step_count_ + 1;
   if (b.woken_step == next) return;
   b.woken_step = next;
+  b.woken_slot = woken_.size();
   woken_.push_back(&b);
 }
 
+namespace {
+
+// Takes `b` out of `list`, the last one moving into its place. A body in the list is at the
+// slot it keeps; one whose marks outlived a clearing of the list (woken while the step began)
+// is not, and nothing happens.
+void erase_slot(std::vector<PhysicsWorld::BodyState*>& list, PhysicsWorld::BodyState& b,
+                size_t PhysicsWorld::BodyState::*slot_of) {
+  const size_t slot = b.*slot_of;
+  if (slot >= list.size() || list[slot] != &b) return;
+  PhysicsWorld::BodyState* last = list.back();
+  list[slot] = last;
+  last->*slot_of = slot;
+  list.pop_back();
+}
+
+}  // namespace
+
 void PhysicsWorld::forget_body(BodyState& b) {
-  // A body is in each list only in the steps its marks say; a break takes hundreds out at a
-  // time, so looking through the lists for every one of them would cost their square.
-  if (b.reported_step == step_count_) swap_erase(awake_, &b);
-  if (b.woken_step == step_count_ + 1) swap_erase(woken_, &b);
+  // A body is in each list only in the steps its marks say, at the slot it keeps; a break or an
+  // unload takes thousands out at a time, so looking through the lists for every one of them
+  // would cost their square.
+  if (b.reported_step == step_count_) erase_slot(awake_, b, &BodyState::awake_slot);
+  if (b.woken_step == step_count_ + 1) erase_slot(woken_, b, &BodyState::woken_slot);
+  // Out of both lists now; marks left as they were would send a second forget (a body set aside
+  // and then destroyed in one frame) looking through the whole list for it in vain.
+  b.reported_step = BodyState::kNoStep;
+  b.woken_step = BodyState::kNoStep;
   if (b.has_target_position || b.has_target_rotation) swap_erase(targeted_, &b);
   if (b.parent_body) nested_unsorted_ = true;
   b.has_target_position = false;
