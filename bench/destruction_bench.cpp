@@ -7,7 +7,8 @@
 //  - raw Bullet stepping the same number of pieces, the same hulls, spread apart on the floor and
 //    kept awake, measured right after each cascade (alternately), and the ratio of the two;
 //  - the heap: broadphase pairs per piece once it lies still, the game time from the last break
-//    until every piece sleeps, the steady frame once asleep, and the unload of the room.
+//    until every piece sleeps (and how many of them then sleep touching nothing, frozen in the
+//    air), the steady frame once asleep, and the unload of the room.
 // Then, for 20 barrels, the loose heap from the last break on against a raw Bullet world holding
 // the same bodies in the same state, stepped alternately frame by frame.
 // Heap allocations are counted by replacing the global operator new, and Bullet's allocator, in
@@ -34,10 +35,13 @@
 #include "bench/counting_bullet.h"
 #include "bench/counting_new.h"
 #include "bench/destruction_support.h"
+#include "destruction/control/cargo.h"
 #include "destruction/control/fps_controller_singleton.h"
 #include "destruction/control/physics_controller.h"
 #include "destruction/pieces/physics_controller_child.h"
 #include "destruction/pieces/physics_controller_dl0.h"
+#include "destruction/pieces/physics_controller_dl1.h"
+#include "destruction/pieces/physics_controller_dl2.h"
 #include "destruction/pieces/physics_controller_dl3.h"
 #include "engine/content/loader.h"
 #include "engine/core/log.h"
@@ -77,6 +81,10 @@ class BarrelRoom {
   bool load(int barrels, std::string& error) {
     barrels_ = barrels;
     world_ = std::make_unique<engine::World>(bench_support::destruction_registry());
+    // DESTRUCTION_BENCH_SEED=N: the run's seed, which decides the cargo each barrel releases.
+    if (const char* seed = std::getenv("DESTRUCTION_BENCH_SEED")) {
+      world_->random().set_seed(std::strtoull(seed, nullptr, 10));
+    }
     if (!engine::content::load_content_folder(*world_, DESTRUCTION_BENCH_CONTENT_DIR, error)) {
       return false;
     }
@@ -347,19 +355,123 @@ struct Heap {
   double sleep_seconds = -1.0;  // negative: not every piece slept within the wait
   int pieces = 0;
   int awake = 0;
+  int asleep_in_air = 0;  // bodies asleep with no contact point once all sleep
   double pairs_per_piece = 0.0;
   double asleep_frame = 0.0;
 };
 
+// What kind of thing a body of the room is, for the settle trace.
+const char* kind_of(const engine::Object& o) {
+  if (o.get_component<destruction::PhysicsController_DL3>()) return "debris";
+  if (o.get_component<destruction::PhysicsController_DL2>()) return "level-2";
+  if (o.get_component<destruction::PhysicsController_DL1>()) return "level-1";
+  if (o.get_component<destruction::PhysicsController_DL0>()) return "whole";
+  if (o.get_component<destruction::Cargo>()) return "cargo";
+  return "other";
+}
+
+// How many of the room's dynamic bodies, awake or asleep, touch nothing (have no contact point
+// with anything): in flight, or, asleep, frozen in the air. `print` lists the heights of those.
+int in_flight(engine::World& world, bool asleep, bool print = false) {
+  btDiscreteDynamicsWorld& bullet = engine::PhysicsWorld::of(world).bullet();
+  btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+  std::vector<char> touching(objects.size(), 0);
+  btDispatcher& d = *bullet.getDispatcher();
+  for (int i = 0; i < d.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+      const int at = o->getWorldArrayIndex();
+      if (at >= 0 && at < objects.size()) touching[at] = 1;
+    }
+  }
+  int n = 0;
+  for (int i = 0; i < objects.size(); ++i) {
+    const btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticOrKinematicObject() || touching[i]) continue;
+    if ((b->getActivationState() == ISLAND_SLEEPING) != asleep) continue;
+    ++n;
+    if (print) {
+      std::printf("  touching nothing at y %.3f\n", b->getWorldTransform().getOrigin().y());
+    }
+  }
+  return n;
+}
+
+// DESTRUCTION_BENCH_SETTLE_TRACE=1: every quarter second of the settle, how many bodies are
+// awake, and the slowest of them to rest: their kind, speeds against their thresholds, height,
+// slow time so far and how many bodies share their island.
+void trace_settle(engine::World& world, int frame) {
+  btDiscreteDynamicsWorld& bullet = engine::PhysicsWorld::of(world).bullet();
+  btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+  std::vector<int> island_size;
+  for (int i = 0; i < objects.size(); ++i) {
+    const int tag = objects[i]->getIslandTag();
+    if (tag < 0) continue;
+    if (tag >= static_cast<int>(island_size.size())) island_size.resize(tag + 1, 0);
+    ++island_size[tag];
+  }
+  struct Awake {
+    const btRigidBody* body;
+    const engine::Object* object;
+  };
+  std::vector<Awake> awake;
+  for (int i = 0; i < objects.size(); ++i) {
+    const btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticOrKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) {
+      continue;
+    }
+    const auto* a = static_cast<const engine::PhysicsWorld::Actor*>(b->getUserPointer());
+    if (!a || a->kind != engine::PhysicsWorld::Actor::Kind::Body) continue;
+    awake.push_back({b, static_cast<const engine::PhysicsWorld::BodyState*>(a)->object});
+  }
+  int never_calm = 0;
+  for (const Awake& a : awake) never_calm += a.body->getActivationState() == ACTIVE_TAG;
+  const int flying = in_flight(world, false);
+  const int asleep_flying = in_flight(world, true);
+  std::printf(
+      "settle t=%.2f s: %zu awake, %d not yet calm since woken, %d awake in flight, %d asleep "
+      "touching nothing\n",
+      frame * kFrame, awake.size(), never_calm, flying, asleep_flying);
+  // The ones furthest from sleeping first: the least slow time.
+  std::sort(awake.begin(), awake.end(), [](const Awake& x, const Awake& y) {
+    const bool xa = x.body->getActivationState() == ACTIVE_TAG;
+    const bool ya = y.body->getActivationState() == ACTIVE_TAG;
+    if (xa != ya) return xa;
+    return x.body->getDeactivationTime() < y.body->getDeactivationTime();
+  });
+  for (size_t i = 0; i < std::min<size_t>(awake.size(), 6); ++i) {
+    const btRigidBody& b = *awake[i].body;
+    const int tag = b.getIslandTag();
+    std::printf(
+        "  %-7s %-20s state %d  v %.3f/%.2f (vy %+.3f)  w %.3f/%.2f  y %.3f  slow %.2f  "
+        "island %d  %p\n",
+        awake[i].object ? kind_of(*awake[i].object) : "?",
+        awake[i].object ? awake[i].object->name().c_str() : "?", b.getActivationState(),
+        b.getLinearVelocity().length(), b.getLinearSleepingThreshold(), b.getLinearVelocity().y(),
+        b.getAngularVelocity().length(), b.getAngularSleepingThreshold(),
+        b.getWorldTransform().getOrigin().y(), b.getDeactivationTime(),
+        tag >= 0 && tag < static_cast<int>(island_size.size()) ? island_size[tag] : 0,
+        static_cast<const void*>(&b));
+  }
+}
+
 // From the last break on: frames until every loose piece sleeps, then the steady frame.
 Heap settle(BarrelRoom& room) {
   Heap h;
+  const bool trace = std::getenv("DESTRUCTION_BENCH_SETTLE_TRACE") != nullptr;
   for (int f = 1; f <= kMostSettleFrames; ++f) {
     room.frame();
+    if (trace && f % 15 == 0) trace_settle(room.world(), f);
     int asleep = 0;
     h.pieces = room.pieces(&asleep);
     h.awake = h.pieces - asleep;
     if (h.awake == 0) {
+      h.asleep_in_air = in_flight(room.world(), true, trace);
+      if (trace) {
+        std::printf("all asleep at %.2f s, %d of them touching nothing\n", f * kFrame,
+                    h.asleep_in_air);
+      }
       h.sleep_seconds = f * kFrame;
       break;
     }
@@ -385,6 +497,7 @@ void BM_Barrels(benchmark::State& state) {
   Cascade sum;
   Heap last;
   int awake_at_end = 0;
+  int asleep_in_air = 0;
   for (auto _ : state) {
     BarrelRoom room;
     if (!load_or_skip(room, barrels, state)) return;
@@ -408,6 +521,7 @@ void BM_Barrels(benchmark::State& state) {
       awake_at_end = std::max(awake_at_end, h.awake);
     }
     worst_sleep = std::max(worst_sleep, h.sleep_seconds);
+    asleep_in_air = std::max(asleep_in_air, h.asleep_in_air);
     sum.news = std::max(sum.news, c.news);
     sum.bullet_requests = std::max(sum.bullet_requests, c.bullet_requests);
     sum.bullet_system = std::max(sum.bullet_system, c.bullet_system);
@@ -430,6 +544,9 @@ void BM_Barrels(benchmark::State& state) {
   // -1 when some piece was still awake after kMostSettleFrames.
   state.counters["all_asleep_s"] = all_slept ? worst_sleep : -1.0;
   state.counters["awake_after_wait"] = awake_at_end;
+  // Bodies asleep touching nothing once every piece sleeps, the most of the three: frozen in
+  // the air.
+  state.counters["asleep_in_air"] = asleep_in_air;
   state.counters["asleep_frame_ms"] = ms(median(asleep));
   state.counters["unload_ms"] = ms(median(unload));
   state.counters["news_in_cascade"] = static_cast<double>(sum.news);

@@ -40,16 +40,25 @@ class PhysicsController_Child : public Brix_Physics {
   // settling drag for the first 2 or 3 s, friction 0.8 or 1, and thresholds of 0.5 m/s or
   // 1 rad/s did not help (8 to 9 s, or never). Rolling friction did: 0.1, 0.15, 0.2, 0.3 and
   // 0.5 slept 20 barrels in a median of 2.7, 2.5, 2.9, 2.6 and 2.5 s and 40 barrels in 3.4,
-  // 2.8, 2.8, 3.2 and 3.2 s, with the sleeping time cut to 0.3 s (0.5 s: a median 0.5 s
-  // later), above the 0.2 s that a piece thrown up at the speed threshold spends below it, so
-  // that none falls asleep in the air. With these values, the cargo given the same and the
-  // islands of engine/physics/islands.h: 5 barrels in 2.1 to 2.8 s (median 2.2), 20 in 2.4 to
-  // 3.3 s (2.8), 40 in 2.7 to 3.8 s (3.0).
+  // 2.8, 2.8, 3.2 and 3.2 s, with a sleeping time of 0.3 s.
+  // What is left is the heap's island: every piece touches a neighbour, so the barrels' heaps
+  // are one island, which sleeps only once all of its pieces have been slow for the sleeping
+  // time at the same moment; now and then a piece slips off somewhere (above 1 m/s again well
+  // after 2 s), and each slip starts the wait again. The shorter the time, the sooner a quiet
+  // spell comes. The time was kept above the 0.2 s that a piece thrown up at the speed
+  // threshold spends below it, so that none froze in the air, yet heaps still fell asleep with
+  // a piece or two touching nothing; a body in flight no longer sleeps at all
+  // (engine/physics/islands.h), and with that rule: 0.3, 0.2, 0.15 and 0.1 s slept 20 barrels
+  // in at worst 4.8, 3.7, 3.1 and 2.6 s (median 3.1, 2.9, 2.7, 2.1) and 5 barrels in 3.2,
+  // 2.5, 2.6 and 2.4 s. At 0.1 s, lower thresholds (0.6 m/s, 1.2 rad/s) were slower (40
+  // barrels: median 4.0 s, at worst 5.3 s), angular drag 4 and 0.08 s no better. With these
+  // values, the cargo given the same: 5 barrels in 1.8 to 2.5 s (median 2.2), 20 in 1.8 to
+  // 2.6 s (2.4), 40 in 2.0 to 2.8 s (2.4).
   float settleDrag = 0.0f;            // per second
   float settleAngularDrag = 3.0f;     // per second
   float sleepVelocity = 1.0f;         // metres per second
   float sleepAngularVelocity = 2.0f;  // radians per second
-  float sleepTime = 0.3f;             // seconds
+  float sleepTime = 0.1f;             // seconds
   float rollingFriction = 0.15f;      // metres
 
  private:

@@ -9,14 +9,25 @@
 // bodies (slow for their sleeping time) join only where they touch, a contact point in their
 // manifold, so that a calm part of a heap sleeps on its own; a moving body joins everything
 // its bounds overlap, as in Bullet, so that what it reaches, or leaves without support, wakes.
+//
+// A layer body that falls under gravity and touches nothing (no contact point with anything
+// solid) is in flight, never at rest, however slow it is at the top of its arc: its slow time
+// starts again and it counts as moving. So a short sleeping time cannot freeze a piece thrown
+// up in the air; Bullet's rule alone would, once the time is shorter than the one the piece
+// spends below its speed threshold there.
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btAlignedObjectArray.h>
 
 namespace engine::physics_detail {
 
 class ContactIslands final : public btSimulationIslandManager {
  public:
   void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+
+ private:
+  // Whether each object (by its place in the world's array) touches something this step.
+  btAlignedObjectArray<unsigned char> touching_;
 };
 
 }  // namespace engine::physics_detail

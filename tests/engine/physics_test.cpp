@@ -664,6 +664,54 @@ TEST_F(PhysicsTest, ABodySleepsAfterItsOwnSleepTime) {
   }
 }
 
+// A body under gravity that touches nothing is in flight and never sleeps, however short its
+// sleeping time: not when let go at rest in the air, nor at the top of a throw, nor inside a
+// trigger volume, which it does not stand on. It sleeps once it lies on the floor. A body that
+// gravity does not pull may sleep where it floats.
+TEST_F(PhysicsTest, ABodyInFlightNeverSleepsWhateverItsSleepTime) {
+  floor();
+  box("Sensor", Vec3(6, 1.5f, 0), Vec3(2, 1, 2), false, true);
+  struct Case {
+    const char* what;
+    Vec3 start;
+    Vec3 throw_velocity;
+    bool gravity;
+  };
+  const Case cases[] = {
+      {"let go at rest in the air", Vec3(0, 3, 0), Vec3(0), true},
+      {"thrown up from the floor", Vec3(3, 0.25f, 0), Vec3(0, 4, 0), true},
+      {"let go inside a trigger", Vec3(6, 1.5f, 0), Vec3(0), true},
+      {"floating without gravity", Vec3(9, 3, 0), Vec3(0), false},
+  };
+  std::vector<RigidBody*> bodies;
+  for (const Case& c : cases) {
+    RigidBody* body = box(c.what, c.start, Vec3(0.5f), true).get_component<RigidBody>();
+    body->sleep_time = 0.02f;  // a single step of slow time
+    body->use_gravity = c.gravity;
+    bodies.push_back(body);
+  }
+  step();
+  for (size_t i = 0; i < std::size(cases); ++i) bodies[i]->set_velocity(cases[i].throw_velocity);
+  std::vector<float> highest_asleep(std::size(cases), -1.0f);
+  for (int frame = 0; frame < 150; ++frame) {
+    step();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      if (bodies[i]->is_sleeping()) {
+        highest_asleep[i] = std::max(highest_asleep[i], bodies[i]->object().position().y);
+      }
+    }
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_TRUE(bodies[i]->is_sleeping());
+    if (cases[i].gravity) {
+      EXPECT_NEAR(highest_asleep[i], 0.25f, 0.02f) << "slept above the floor";
+    } else {
+      EXPECT_NEAR(highest_asleep[i], 3.0f, 1e-3f);
+    }
+  }
+}
+
 // A ball set rolling on the floor rolls on with no rolling friction (the angular drag aside)
 // and is stopped by it.
 TEST_F(PhysicsTest, RollingFrictionBringsARollingBallToRest) {

@@ -303,7 +303,7 @@ class FamilyWriter {
           {"angular_drag", 3},
           {"sleep_threshold", 1},
           {"angular_sleep_threshold", 2},
-          {"sleep_time", 0.3},
+          {"sleep_time", 0.1},
           {"rolling_friction", 0.15}},
          {{"type", c.box ? "BoxCollider" : "SphereCollider"}},
          {{"type", "Renderer"}, {"mesh", c.box ? "box" : "sphere"}, {"materials", {c.material}}}});
