@@ -34,12 +34,23 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
   // and kinematic bodies have none). Bullet's pass would then join everything by overlapping
   // bounds, a walk over every pair a step that these joins would only undo.
   btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  // Whether each object (by its place in the world's array) touches something solid this step;
+  // grown with the world's array itself, so that it grows only when Bullet's does.
+  if (touching_.size() < objects.capacity()) touching_.resize(objects.capacity());
   int index = 0;
+  // Whether any body is awake and could be in flight: in a world at rest there is none, and the
+  // passes for flight below are skipped.
+  bool any_awake = false;
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject& o = *objects[i];
-    if (!o.isStaticOrKinematicObject()) o.setIslandTag(index++);
+    if (!o.isStaticOrKinematicObject()) {
+      o.setIslandTag(index++);
+      const int state = o.getActivationState();
+      any_awake |= state == ACTIVE_TAG || state == WANTS_DEACTIVATION;
+    }
     o.setCompanionId(-1);
     o.setHitFraction(btScalar(1.0));
+    touching_[i] = 0;
   }
   initUnionFind(index);
   btUnionFind& islands = getUnionFind();
@@ -49,26 +60,27 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
     }
   };
   // Bodies that touch. A sensor touches nothing: a piece falling through one is in flight.
-  // Grown with the world's array itself, so that it grows only when Bullet's does.
-  if (touching_.size() < objects.capacity()) touching_.resize(objects.capacity());
-  for (int i = 0; i < objects.size(); ++i) touching_[i] = 0;
+  const int count = objects.size();
+  auto touches = [&](const btCollisionObject& o) {
+    const int at = o.getWorldArrayIndex();
+    if (static_cast<unsigned>(at) < static_cast<unsigned>(count)) touching_[at] = 1;
+  };
   for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
     const btCollisionObject& a = *m->getBody0();
     const btCollisionObject& b = *m->getBody1();
     join(a, b);
-    if (a.hasContactResponse() && b.hasContactResponse()) {
-      for (const btCollisionObject* o : {&a, &b}) {
-        const int at = o->getWorldArrayIndex();
-        if (at >= 0 && at < objects.size()) touching_[at] = 1;
-      }
+    if (any_awake && a.hasContactResponse() && b.hasContactResponse()) {
+      touches(a);
+      touches(b);
     }
   }
   // In flight: its slow time starts again, and it moves, before anything below reads either.
-  for (int i = 0; i < objects.size(); ++i) {
+  for (int i = 0; any_awake && i < count; ++i) {
+    if (touching_[i]) continue;
     btCollisionObject& o = *objects[i];
-    if (touching_[i] || !can_fly(o)) continue;
+    if (!can_fly(o)) continue;
     o.setDeactivationTime(btScalar(0));
     o.setActivationState(ACTIVE_TAG);
   }

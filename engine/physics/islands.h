@@ -26,7 +26,7 @@ class ContactIslands final : public btSimulationIslandManager {
   void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
 
  private:
-  // Whether each object (by its place in the world's array) touches something this step.
+  // Whether each object touches something solid this step (updateActivationState).
   btAlignedObjectArray<unsigned char> touching_;
 };
 

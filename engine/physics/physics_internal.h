@@ -184,10 +184,6 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   static constexpr uint64_t kNoStep = UINT64_MAX;
   uint64_t reported_step = 0;  // the last step Bullet reported it awake
   uint64_t woken_step = 0;     // code woke it before step woken_step
-  // Where the lists of the awake and the woken hold it while its marks say it is there, so that
-  // a body leaving takes itself out without a search.
-  size_t awake_slot = 0;
-  size_t woken_slot = 0;
   uint64_t pre_step = 0;    // pre_velocity is from before step pre_step
   float sleep_time = 2.0f;  // slow this long, it sleeps (engine/physics/sleeping.h)
 
@@ -200,6 +196,11 @@ struct alignas(64) PhysicsWorld::BodyState : Actor {
   size_t index = 0;    // in bodies_ while wanted
   size_t storage = 0;  // in body_states_
   int depth = 0;
+  // Where the lists of the awake and the woken hold it while its marks say it is there, so that
+  // a body leaving takes itself out without a search. Here, not above: the settled bodies' step
+  // reads the fields above it every step, and these would push them onto another cache line.
+  size_t awake_slot = 0;
+  size_t woken_slot = 0;
 
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderState*> children;  // solid colliders, in compound order
