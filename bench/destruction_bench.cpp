@@ -28,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/resource.h>
@@ -219,6 +220,8 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   Cascade c;
   // DESTRUCTION_BENCH_TRACE=1 prints where each allocation of a cascade comes from.
   const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
+  // DESTRUCTION_BENCH_FRAME_TRACE=1 prints the time of every frame of the cascade.
+  const bool frame_trace = std::getenv("DESTRUCTION_BENCH_FRAME_TRACE") != nullptr;
   const Allocations before;
   for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
     rusage before_faults{};
@@ -232,6 +235,7 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
     const double took = seconds_since(start);
     rusage after_faults{};
     getrusage(RUSAGE_SELF, &after_faults);
+    if (frame_trace) std::fprintf(stderr, "cascade frame %d: %.3f ms\n", f, took * 1e3);
     if (took > c.busiest_frame) {
       c.busiest_frame = took;
       c.busiest_frame_index = f;
@@ -246,21 +250,6 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   c.bullet_requests = after.bullet_requests - before.bullet_requests;
   c.bullet_system = after.bullet_system - before.bullet_system;
   return c;
-}
-
-// The shape a piece's body collides as, made for raw Bullet the way the layer makes it: the
-// same points, margin and scaling, so that the two worlds simulate the same pieces.
-std::unique_ptr<btCollisionShape> hull_of(const engine::RigidBody& b) {
-  const auto* mesh = b.object().get_component<engine::MeshCollider>();
-  const engine::Vec3 s = b.object().lossy_scale();
-  engine::physics_detail::CollisionHull hull;
-  if (mesh && mesh->mesh &&
-      engine::physics_detail::build_collision_hull(mesh->mesh->vertices.data(),
-                                                   mesh->mesh->vertices.size(), hull)) {
-    return std::make_unique<engine::physics_detail::HullShape>(hull, btVector3(s.x, s.y, s.z),
-                                                               1e-3f);
-  }
-  return std::make_unique<btBoxShape>(btVector3(0.05f, 0.05f, 0.05f));
 }
 
 // A raw Bullet world of its own making, with the layer's floor.
@@ -282,6 +271,30 @@ class RawWorld {
   }
   ~RawWorld() {
     for (auto& b : bodies_) dynamics_.removeRigidBody(b.get());
+  }
+
+  // The shape a piece's body collides as, made the way the layer makes it: the same points,
+  // margin and scaling, so that the two worlds simulate the same pieces; and, as in the layer,
+  // the bodies of one mesh read one copy of its points. The search for a hull's furthest point
+  // is Bullet's own: this is the world the layer is measured against.
+  std::unique_ptr<btCollisionShape> hull_of(const engine::RigidBody& b) {
+    const auto* mesh = b.object().get_component<engine::MeshCollider>();
+    const engine::Vec3 s = b.object().lossy_scale();
+    if (mesh && mesh->mesh) {
+      auto& hull = hulls_[mesh->mesh];
+      if (!hull) {
+        hull = std::make_unique<engine::physics_detail::CollisionHull>();
+        if (!engine::physics_detail::build_collision_hull(mesh->mesh->vertices.data(),
+                                                          mesh->mesh->vertices.size(), *hull)) {
+          hull->points.clear();
+        }
+      }
+      if (hull->points.size() > 0) {
+        return std::make_unique<engine::physics_detail::HullShape>(*hull, btVector3(s.x, s.y, s.z),
+                                                                   1e-3f, /*bullets_search=*/true);
+      }
+    }
+    return std::make_unique<btBoxShape>(btVector3(0.05f, 0.05f, 0.05f));
   }
 
   btRigidBody& add(std::unique_ptr<btCollisionShape> shape, float mass) {
@@ -309,6 +322,9 @@ class RawWorld {
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld dynamics_;
+  // Declared before the shapes that read them, so they go after.
+  std::unordered_map<const engine::Mesh*, std::unique_ptr<engine::physics_detail::CollisionHull>>
+      hulls_;
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
   double accumulated_ = 0.0;
@@ -331,7 +347,7 @@ double raw_spread_step(engine::World& world) {
       std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(bodies.size())))));
   for (engine::RigidBody* b : bodies) {
     if (b->is_kinematic) continue;
-    btRigidBody& body = raw.add(hull_of(*b), b->mass);
+    btRigidBody& body = raw.add(raw.hull_of(*b), b->mass);
     const float x = (placed % side - side * 0.5f) * 0.6f;
     const float z = (placed / side - side * 0.5f) * 0.6f;
     body.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, 0.15f, z)));
@@ -660,7 +676,7 @@ class RawCopy {
       const engine::RigidBody* component =
           static_cast<engine::PhysicsWorld::BodyState*>(a)->component;
       if (!component) continue;
-      btRigidBody& to = raw_.add(hull_of(*component), component->mass);
+      btRigidBody& to = raw_.add(raw_.hull_of(*component), component->mass);
       to.setWorldTransform(from->getWorldTransform());
       to.setLinearVelocity(from->getLinearVelocity());
       to.setAngularVelocity(from->getAngularVelocity());

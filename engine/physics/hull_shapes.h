@@ -22,8 +22,18 @@
 
 namespace engine::physics_detail {
 
+// Four points of a hull, coordinate by coordinate, for the support search to weigh four at once.
+struct alignas(16) PointQuad {
+  float x[4];
+  float y[4];
+  float z[4];
+};
+
 struct CollisionHull {
   btAlignedObjectArray<btVector3> points;
+  // The points again, four to a quad; the last quad is filled up with the first point, which
+  // can never win the search from it (see HullShape).
+  btAlignedObjectArray<PointQuad> quads;
   // How far the faces were moved in: the margin to give a body of unit scale.
   btScalar margin = 0.0f;
 };
@@ -39,10 +49,24 @@ bool build_collision_hull(const Vec3* vertices, size_t count, CollisionHull& out
 // heap of turned pieces pairs only with what it nearly touches.
 // Its size is fixed when it is made (a collider that changes size gets a new shape), so the
 // radius Bullet asks for at every bounds update and every new manifold is worked out once.
+//
+// The shape reads the hull's points where they are rather than copying them, so every body
+// of one mesh reads the same few cache lines: twenty barrels that break at once bring back
+// thousands of pieces of a hundred-odd meshes, and a copy each made the break wait on memory.
+// The hull must outlive the shape and keep its points unchanged.
+//
+// Most of a break's work is the support search of collision tests between pieces that have just
+// come apart: the point of the hull furthest along a direction. Bullet's search weighs one point
+// at a time; this one weighs four at once and finds the same point (the first of the furthest),
+// so bodies move exactly as they would on Bullet's. Bullet looks for its own search by shape
+// type, so the shape calls itself a custom polyhedron to be asked through the virtual call.
+// `bullets_search` keeps Bullet's type and search, for measuring against Bullet itself.
 class HullShape final : public btConvexHullShape {
  public:
-  HullShape(const CollisionHull& hull, const btVector3& scaling, btScalar min_margin);
+  HullShape(const CollisionHull& hull, const btVector3& scaling, btScalar min_margin,
+            bool bullets_search = false);
   void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+  btVector3 localGetSupportingVertexWithoutMargin(const btVector3& direction) const override;
   btScalar getAngularMotionDisc() const override { return angular_motion_disc_; }
   // Bullet's inertia of the hull, kept for the last mass asked: a pooled piece is given its mass
   // again each time it comes back, and working it out walks every point.
@@ -59,6 +83,9 @@ class HullShape final : public btConvexHullShape {
 
  private:
   btScalar angular_motion_disc_ = 0.0f;
+  // Null when Bullet searches.
+  const PointQuad* quads_ = nullptr;
+  int quad_count_ = 0;
   mutable bool has_inertia_ = false;
   mutable btScalar inertia_mass_ = 0.0f;
   mutable btVector3 inertia_{0, 0, 0};

@@ -306,8 +306,8 @@ TEST_F(MeshPropInTheGame, LoadsAndBreaksDownItsLevels) {
   for (int i = 0; i < objects.size(); ++i) {
     if (objects[i]->isStaticOrKinematicObject()) continue;
     const int type = objects[i]->getCollisionShape()->getShapeType();
-    EXPECT_EQ(type, CONVEX_HULL_SHAPE_PROXYTYPE);
-    hulls += type == CONVEX_HULL_SHAPE_PROXYTYPE ? 1 : 0;
+    EXPECT_EQ(type, CUSTOM_POLYHEDRAL_SHAPE_TYPE);
+    hulls += type == CUSTOM_POLYHEDRAL_SHAPE_TYPE ? 1 : 0;
   }
   EXPECT_EQ(hulls, 48);
   for (const std::string& line : engine::Log::lines()) {

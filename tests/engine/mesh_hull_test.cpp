@@ -66,10 +66,10 @@ TEST_F(MeshHullTest, AConvexMeshColliderIsItsHullAlsoWhenStaticOrKinematic) {
   };
   const Case cases[] = {
       {"static", false, false, false, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE},
-      {"static, convex", true, false, false, CONVEX_HULL_SHAPE_PROXYTYPE},
+      {"static, convex", true, false, false, CUSTOM_POLYHEDRAL_SHAPE_TYPE},
       {"kinematic", false, true, true, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE},
-      {"kinematic, convex", true, true, true, CONVEX_HULL_SHAPE_PROXYTYPE},
-      {"dynamic", false, true, false, CONVEX_HULL_SHAPE_PROXYTYPE},
+      {"kinematic, convex", true, true, true, CUSTOM_POLYHEDRAL_SHAPE_TYPE},
+      {"dynamic", false, true, false, CUSTOM_POLYHEDRAL_SHAPE_TYPE},
   };
   float x = -6.0f;
   for (const Case& c : cases) {
