@@ -235,7 +235,11 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
     const double took = seconds_since(start);
     rusage after_faults{};
     getrusage(RUSAGE_SELF, &after_faults);
-    if (frame_trace) std::fprintf(stderr, "cascade frame %d: %.3f ms\n", f, took * 1e3);
+    if (frame_trace) {
+      std::fprintf(stderr, "cascade frame %d: %.3f ms, %d pairs, %d bodies\n", f, took * 1e3,
+                   broadphase_pairs(room.world()),
+                   engine::PhysicsWorld::of(room.world()).bullet().getNumCollisionObjects());
+    }
     if (took > c.busiest_frame) {
       c.busiest_frame = took;
       c.busiest_frame_index = f;
