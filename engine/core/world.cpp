@@ -153,6 +153,8 @@ void World::on_set_active(Object& o, bool /*active*/) {
   const bool parent_active = o.parent_ ? o.parent_->active_in_scene_ : true;
   collect_flips(o, parent_active, flips());
   if (!flips().empty()) {
+    // The step list holds only what is active in the scene.
+    structure_dirty_ = true;
     const bool activating = !flips().front()->active_in_scene_;
     for (Object* f : flips()) f->active_in_scene_ = activating;
     for (size_t i = 0; i < flips().size(); ++i) {
@@ -282,8 +284,13 @@ void World::rebuild_step_list() {
   // while steps make components.
   step_list_.clear();
   if (step_list_.capacity() < live_components_) step_list_.reserve(2 * live_components_);
+  // Only the components of active objects: a room holds thousands of pooled pieces that wait
+  // inactive, and each pass over the list would otherwise read every one of them from memory.
+  // Leaving them out changes nothing that steps: a component whose object becomes active
+  // after this rebuild only steps once the next frame's begins have run (it is new, or waking),
+  // and the activation marks the list for that frame's rebuild.
   auto walk = [&](auto& self, Object& o) -> void {
-    if (!o.in_scene_) return;
+    if (!o.in_scene_ || !o.active_in_scene_) return;
     for (auto& c : o.components_) step_list_.push_back(c.get());
     for (Object* ch : o.children_) self(self, *ch);
   };
