@@ -19,21 +19,14 @@
 #include <memory>
 
 #include "engine/core/math.h"
+#include "engine/physics/hull_search.h"
 
 namespace engine::physics_detail {
 
-// Four points of a hull, coordinate by coordinate, for the support search to weigh four at once.
-struct alignas(16) PointQuad {
-  float x[4];
-  float y[4];
-  float z[4];
-};
-
 struct CollisionHull {
   btAlignedObjectArray<btVector3> points;
-  // The points again, four to a quad; the last quad is filled up with the first point, which
-  // can never win the search from it (see HullShape).
-  btAlignedObjectArray<PointQuad> quads;
+  // The points again, for the search for the furthest of them (hull_search.h).
+  btAlignedObjectArray<PointOctet> octets;
   // How far the faces were moved in: the margin to give a body of unit scale.
   btScalar margin = 0.0f;
 };
@@ -57,9 +50,9 @@ bool build_collision_hull(const Vec3* vertices, size_t count, CollisionHull& out
 //
 // Most of a break's work is the support search of collision tests between pieces that have just
 // come apart: the point of the hull furthest along a direction. Bullet's search weighs one point
-// at a time; this one weighs four at once and finds the same point (the first of the furthest),
-// so bodies move exactly as they would on Bullet's. Bullet looks for its own search by shape
-// type, so the shape calls itself a custom polyhedron to be asked through the virtual call.
+// at a time; this one weighs four or eight at once (hull_search.h) and finds the same point, so
+// bodies move exactly as they would on Bullet's. Bullet looks for its own search by shape type,
+// so the shape calls itself a custom polyhedron to be asked through the virtual call.
 // `bullets_search` keeps Bullet's type and search, for measuring against Bullet itself.
 class HullShape final : public btConvexHullShape {
  public:
@@ -84,8 +77,8 @@ class HullShape final : public btConvexHullShape {
  private:
   btScalar angular_motion_disc_ = 0.0f;
   // Null when Bullet searches.
-  const PointQuad* quads_ = nullptr;
-  int quad_count_ = 0;
+  const PointOctet* octets_ = nullptr;
+  int octet_count_ = 0;
   mutable bool has_inertia_ = false;
   mutable btScalar inertia_mass_ = 0.0f;
   mutable btVector3 inertia_{0, 0, 0};

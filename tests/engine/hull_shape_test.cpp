@@ -93,6 +93,18 @@ TEST(HullShapeTest, FindsTheFurthestPointThatBulletsSearchFinds) {
       EXPECT_TRUE(same_bits(ours.localGetSupportVertexNonVirtual(d),
                             bullets.localGetSupportVertexNonVirtual(d)))
           << what << " with its margin towards " << d.x() << ", " << d.y() << ", " << d.z();
+      // Each variant of the search, whichever the shape picked on this processor.
+      const btVector3 scaled = d * c.scaling;
+      const btVector3 expected = bullets.localGetSupportVertexWithoutMarginNonVirtual(d);
+      const int count = hull.octets.size();
+      EXPECT_TRUE(same_bits(
+          hull.points[furthest_point_sse2(&hull.octets[0], count, scaled)] * c.scaling, expected))
+          << what << ", four at a time";
+      if (has_avx2()) {
+        EXPECT_TRUE(same_bits(
+            hull.points[furthest_point_avx2(&hull.octets[0], count, scaled)] * c.scaling, expected))
+            << what << ", eight at a time";
+      }
     }
   }
 }

@@ -1,0 +1,112 @@
+#include "engine/physics/hull_search.h"
+
+#include <immintrin.h>
+
+#include <limits>
+
+namespace engine::physics_detail {
+
+namespace {
+
+// The first of the lanes' leaders that weighs most: the lowest index among the lanes that
+// reached the most. A padding copy of point 0 can lead its lane, but then lane 0 reaches as
+// much with point 0 itself.
+int first_of_furthest(const float* weights, const int* indices, int lanes) {
+  int at = indices[0];
+  float most = weights[0];
+  for (int lane = 1; lane < lanes; ++lane) {
+    if (weights[lane] > most || (weights[lane] == most && indices[lane] < at)) {
+      most = weights[lane];
+      at = indices[lane];
+    }
+  }
+  return at;
+}
+
+using Search = int (*)(const PointOctet*, int, const btVector3&);
+
+Search best_search() {
+  return has_avx2() ? furthest_point_avx2 : furthest_point_sse2;
+}
+
+}  // namespace
+
+void fill_octets(const btAlignedObjectArray<btVector3>& points,
+                 btAlignedObjectArray<PointOctet>& out) {
+  const int count = points.size();
+  out.resize((count + 7) / 8);
+  for (int i = 0; i < out.size() * 8; ++i) {
+    const btVector3& p = points[i < count ? i : 0];
+    PointOctet& o = out[i / 8];
+    o.x[i % 8] = p.x();
+    o.y[i % 8] = p.y();
+    o.z[i % 8] = p.z();
+  }
+}
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+int furthest_point(const PointOctet* octets, int count, const btVector3& direction) {
+  static const Search search = best_search();
+  return search(octets, count, direction);
+}
+
+int furthest_point_sse2(const PointOctet* octets, int count, const btVector3& direction) {
+  const __m128 dx = _mm_set1_ps(direction.x());
+  const __m128 dy = _mm_set1_ps(direction.y());
+  const __m128 dz = _mm_set1_ps(direction.z());
+  // Each lane keeps the first of its points that weighs most, and point 0 until one does.
+  __m128 best = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128i best_index = _mm_setzero_si128();
+  __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i four = _mm_set1_epi32(4);
+  for (int g = 0; g < 2 * count; ++g) {
+    const PointOctet& o = octets[g / 2];
+    const int half = 4 * (g % 2);
+    const __m128 weight = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(o.x + half), dx),
+                                                _mm_mul_ps(_mm_load_ps(o.y + half), dy)),
+                                     _mm_mul_ps(_mm_load_ps(o.z + half), dz));
+    const __m128 more = _mm_cmpgt_ps(weight, best);
+    const __m128i more_i = _mm_castps_si128(more);
+    best = _mm_or_ps(_mm_and_ps(more, weight), _mm_andnot_ps(more, best));
+    best_index = _mm_or_si128(_mm_and_si128(more_i, index), _mm_andnot_si128(more_i, best_index));
+    index = _mm_add_epi32(index, four);
+  }
+  alignas(16) float weights[4];
+  alignas(16) int indices[4];
+  _mm_store_ps(weights, best);
+  _mm_store_si128(reinterpret_cast<__m128i*>(indices), best_index);
+  return first_of_furthest(weights, indices, 4);
+}
+
+__attribute__((target("avx2"))) int furthest_point_avx2(const PointOctet* octets, int count,
+                                                        const btVector3& direction) {
+  const __m256 dx = _mm256_set1_ps(direction.x());
+  const __m256 dy = _mm256_set1_ps(direction.y());
+  const __m256 dz = _mm256_set1_ps(direction.z());
+  __m256 best = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+  __m256 best_index = _mm256_castsi256_ps(_mm256_setzero_si256());
+  __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i eight = _mm256_set1_epi32(8);
+  for (int g = 0; g < count; ++g) {
+    const PointOctet& o = octets[g];
+    // Multiplied and added apart (no fused multiply-add), as Bullet's search rounds.
+    const __m256 weight = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(o.x), dx),
+                                                      _mm256_mul_ps(_mm256_loadu_ps(o.y), dy)),
+                                        _mm256_mul_ps(_mm256_loadu_ps(o.z), dz));
+    const __m256 more = _mm256_cmp_ps(weight, best, _CMP_GT_OQ);
+    best = _mm256_blendv_ps(best, weight, more);
+    best_index = _mm256_blendv_ps(best_index, _mm256_castsi256_ps(index), more);
+    index = _mm256_add_epi32(index, eight);
+  }
+  alignas(32) float weights[8];
+  alignas(32) int indices[8];
+  _mm256_store_ps(weights, best);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(indices), _mm256_castps_si256(best_index));
+  return first_of_furthest(weights, indices, 8);
+}
+
+}  // namespace engine::physics_detail
