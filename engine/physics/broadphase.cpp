@@ -4,8 +4,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/bullet_hooks.h"
+#include "engine/physics/pair_cache.h"
 
 namespace engine::physics_detail {
+
+LayerBroadphase::LayerBroadphase()
+    : btDbvtBroadphase(new (btAlignedAlloc(sizeof(LayerPairCache), 16)) LayerPairCache()) {
+  m_releasepaircache = true;
+}
 
 btScalar LayerBroadphase::excess_padding(const btCollisionObject& object) {
   if (!is_layer_object(object)) return 0.0f;

@@ -19,6 +19,9 @@ namespace engine::physics_detail {
 
 class LayerBroadphase final : public btDbvtBroadphase {
  public:
+  // With a LayerPairCache for its pairs (pair_cache.h), which it frees as Bullet frees its own.
+  LayerBroadphase();
+
   // How far beyond its bounds a moving layer object's tree leaf reaches, so that a body that
   // moves a little does not have its leaf moved at every step.
   static constexpr btScalar kMovingSlack = 0.01f;

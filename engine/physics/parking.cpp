@@ -7,6 +7,7 @@
 
 #include "engine/physics/broadphase.h"
 #include "engine/physics/islands.h"
+#include "engine/physics/pair_cache.h"
 #include "engine/physics/sleeping.h"
 #include "engine/physics/tree_query.h"
 
@@ -221,7 +222,7 @@ bool ParkingWorld::settle_pairs() {
   pass.cleans = &cleans_;
   pass.cache = getBroadphase()->getOverlappingPairCache();
   pass.dispatcher = getDispatcher();
-  pass.cache->processAllOverlappingPairs(&pass, getDispatcher());
+  static_cast<LayerPairCache*>(pass.cache)->remove_pairs(pass, getDispatcher());
   if (bodies_to_drop_) {
     // Bullet's own removal searches this list once for every body; one pass does them all.
     int kept = 0;
