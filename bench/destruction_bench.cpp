@@ -220,7 +220,7 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
   Cascade c;
   // DESTRUCTION_BENCH_TRACE=1 prints where each allocation of a cascade comes from.
   const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
-  // DESTRUCTION_BENCH_FRAME_TRACE=1 prints the time of every frame of the cascade.
+  // DESTRUCTION_BENCH_FRAME_TRACE=1 prints every cascade frame: its time, pairs and bodies.
   const bool frame_trace = std::getenv("DESTRUCTION_BENCH_FRAME_TRACE") != nullptr;
   const Allocations before;
   for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
