@@ -287,11 +287,10 @@ class RawWorld {
     if (mesh && mesh->mesh) {
       auto& hull = hulls_[mesh->mesh];
       if (!hull) {
+        // A mesh that spans no volume leaves the hull without points.
         hull = std::make_unique<engine::physics_detail::CollisionHull>();
-        if (!engine::physics_detail::build_collision_hull(mesh->mesh->vertices.data(),
-                                                          mesh->mesh->vertices.size(), *hull)) {
-          hull->points.clear();
-        }
+        engine::physics_detail::build_collision_hull(mesh->mesh->vertices.data(),
+                                                     mesh->mesh->vertices.size(), *hull);
       }
       if (hull->points.size() > 0) {
         return std::make_unique<engine::physics_detail::HullShape>(*hull, btVector3(s.x, s.y, s.z),
