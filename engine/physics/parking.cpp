@@ -165,12 +165,14 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   }
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  btOverlappingPairCache* cache = bp.getOverlappingPairCache();
+  // The object's pairs all went when it was set aside (settled above if they had not), and each
+  // leaf is met once: every pair found here is new to the table.
+  auto* cache = static_cast<LayerPairCache*>(bp.getOverlappingPairCache());
   const btDbvtVolume volume = proxy->leaf->volume;
   for (btDbvt& set : bp.m_sets) {
     for_each_leaf_overlapping(set.m_root, volume, stack, [&](const btDbvtNode* leaf) {
       auto* other = static_cast<btDbvtProxy*>(leaf->data);
-      if (other != proxy) cache->addOverlappingPair(proxy, other);
+      if (other != proxy) cache->add_new_pair(proxy, other);
     });
   }
 }
