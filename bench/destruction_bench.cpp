@@ -4,8 +4,10 @@
 //  - the cascade: its busiest frame, and the heap allocations from the first break to the last
 //    (operator new calls, and Bullet's requests and those of them that reached the system), break
 //    effects (dust, sounds) included;
-//  - raw Bullet stepping the same number of pieces, the same hulls, spread apart on the floor and
-//    kept awake, measured right after each cascade (alternately), and the ratio of the two;
+//  - raw Bullet stepping the same pieces, the same hulls, spread apart on the floor and kept
+//    awake, one step after each frame of the cascade (alternately, so that both are timed as the
+//    machine runs at that moment), and the ratio of the two; the pieces are those a twin room
+//    is left with after its own cascade, run before;
 //  - the heap: broadphase pairs per piece once it lies still, the game time from the last break
 //    until every piece sleeps (and how many of them then sleep touching nothing, frozen in the
 //    air), the steady frame once asleep, and the unload of the room.
@@ -19,6 +21,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -65,6 +68,8 @@ constexpr float kPhysicsStep = 0.02f;
 constexpr int kMostSettleFrames = 600;
 constexpr int kSteadyFrames = 60;
 constexpr int kRawSteps = 30;
+// How many frames a cascade is given to let its last debris go.
+constexpr int kMostCascadeFrames = 120;
 
 using bench_support::Clock;
 using bench_support::median;
@@ -197,6 +202,9 @@ struct Cascade {
   int frames = 0;
   int debris = 0;
   int most_pairs = 0;
+  // The peer's steps, one after each frame of the cascade, when it was given one.
+  std::array<double, kMostCascadeFrames> peer_steps{};
+  int peer_step_count = 0;
 };
 
 // One frame of the cascade, apart so that a profiler can collect it alone
@@ -214,16 +222,22 @@ struct Cascade {
   room.frame();
 }
 
+class RawWorld;
+void raw_timed_step(RawWorld& raw);
+
 // Breaks every barrel in one frame and runs frames until the last level-2 piece has let its
-// debris go: that frame holds the last break.
-Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
+// debris go: that frame holds the last break. With a peer, one step of it is timed after each
+// frame; what it allocates is left out of the cascade's counts.
+Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1, RawWorld* peer = nullptr) {
   Cascade c;
   // DESTRUCTION_BENCH_TRACE=1 prints where each allocation of a cascade comes from.
   const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
   // DESTRUCTION_BENCH_FRAME_TRACE=1 prints every cascade frame: its time, pairs and bodies.
   const bool frame_trace = std::getenv("DESTRUCTION_BENCH_FRAME_TRACE") != nullptr;
+  Allocations peers;
+  peers.news = peers.bullet_requests = peers.bullet_system = 0;
   const Allocations before;
-  for (int f = 0; f < 120 && c.debris < room.expected_debris(); ++f) {
+  for (int f = 0; f < kMostCascadeFrames && c.debris < room.expected_debris(); ++f) {
     rusage before_faults{};
     getrusage(RUSAGE_SELF, &before_faults);
     const Clock::time_point start = Clock::now();
@@ -248,11 +262,21 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1) {
     ++c.frames;
     c.most_pairs = std::max(c.most_pairs, broadphase_pairs(room.world()));
     c.debris = room.loose_debris();
+    if (peer) {
+      const Allocations peer_before;
+      const Clock::time_point peer_start = Clock::now();
+      raw_timed_step(*peer);
+      c.peer_steps[c.peer_step_count++] = seconds_since(peer_start);
+      const Allocations peer_after;
+      peers.news += peer_after.news - peer_before.news;
+      peers.bullet_requests += peer_after.bullet_requests - peer_before.bullet_requests;
+      peers.bullet_system += peer_after.bullet_system - peer_before.bullet_system;
+    }
   }
   const Allocations after;
-  c.news = after.news - before.news;
-  c.bullet_requests = after.bullet_requests - before.bullet_requests;
-  c.bullet_system = after.bullet_system - before.bullet_system;
+  c.news = after.news - before.news - peers.news;
+  c.bullet_requests = after.bullet_requests - before.bullet_requests - peers.bullet_requests;
+  c.bullet_system = after.bullet_system - before.bullet_system - peers.bullet_system;
   return c;
 }
 
@@ -338,10 +362,9 @@ class RawWorld {
   raw.step();
 }
 
-// One raw Bullet step of the room's loose bodies, each alone on the floor a little apart from
-// the next and kept awake: what stepping that many pieces costs with nothing touching.
-double raw_spread_step(engine::World& world) {
-  RawWorld raw;
+// The room's loose bodies into `raw`, each alone on the floor a little apart from the next and
+// kept awake, landed: what stepping that many pieces costs with nothing touching.
+void spread_bodies(engine::World& world, RawWorld& raw) {
   raw.set_iterations(engine::PhysicsWorld::of(world).solver_iterations());
   std::vector<engine::RigidBody*> bodies;
   world.find_all(bodies);
@@ -361,6 +384,13 @@ double raw_spread_step(engine::World& world) {
   }
   // Let them land before timing.
   for (int i = 0; i < 20; ++i) raw.step();
+}
+
+// One raw Bullet step of the room's loose bodies spread apart, the median of kRawSteps steps
+// in a row.
+double raw_spread_step(engine::World& world) {
+  RawWorld raw;
+  spread_bodies(world, raw);
   std::vector<double> steps;
   for (int i = 0; i < kRawSteps; ++i) {
     const Clock::time_point start = Clock::now();
@@ -510,7 +540,7 @@ Heap settle(BarrelRoom& room) {
 void BM_Barrels(benchmark::State& state) {
   engine::Log::set_echo(false);
   const int barrels = static_cast<int>(state.range(0));
-  std::vector<double> busiest, raw, ratio, asleep, unload;
+  std::vector<double> busiest, raw, raw_row, ratio, ratio_row, asleep, unload;
   double worst_sleep = 0.0;
   bool all_slept = true;
   Cascade sum;
@@ -518,22 +548,45 @@ void BM_Barrels(benchmark::State& state) {
   int awake_at_end = 0;
   int asleep_in_air = 0;
   for (auto _ : state) {
+    // The peer: the pieces a twin room lies in after its cascade, spread apart.
+    auto peer = std::make_unique<RawWorld>();
+    int peer_pieces = 0;
+    {
+      BarrelRoom twin;
+      if (!load_or_skip(twin, barrels, state)) return;
+      twin.prepare_break();
+      for (int i = 0; i < 10; ++i) twin.frame();
+      break_all_down(twin);
+      spread_bodies(twin.world(), *peer);
+      peer_pieces = twin.pieces(nullptr);
+    }
     BarrelRoom room;
     if (!load_or_skip(room, barrels, state)) return;
     room.prepare_break();
     // The governor measures its first frame rate, and every piece starts.
     for (int i = 0; i < 10; ++i) room.frame();
-    const Cascade c = break_all_down(room);
+    const Cascade c = break_all_down(room, -1, peer.get());
     if (c.debris != room.expected_debris()) {
       const std::string why = "the cascade stopped at " + std::to_string(c.debris) + " debris";
       state.SkipWithError(why.c_str());
       return;
     }
-    const double raw_step = raw_spread_step(room.world());
+    if (room.pieces(nullptr) != peer_pieces) {
+      const std::string why = "the twin room was left with " + std::to_string(peer_pieces) +
+                              " pieces, this one with " + std::to_string(room.pieces(nullptr));
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    peer.reset();
+    const double raw_step =
+        median(std::vector<double>(c.peer_steps.begin(), c.peer_steps.begin() + c.peer_step_count));
+    const double raw_in_a_row = raw_spread_step(room.world());
     const Heap h = settle(room);
     busiest.push_back(c.busiest_frame);
     raw.push_back(raw_step);
+    raw_row.push_back(raw_in_a_row);
     ratio.push_back(raw_step > 0.0 ? c.busiest_frame / raw_step : 0.0);
+    ratio_row.push_back(raw_in_a_row > 0.0 ? c.busiest_frame / raw_in_a_row : 0.0);
     asleep.push_back(h.asleep_frame);
     if (h.sleep_seconds < 0.0) {
       all_slept = false;
@@ -554,9 +607,13 @@ void BM_Barrels(benchmark::State& state) {
   state.counters["pieces"] = last.pieces;
   state.counters["busiest_min_ms"] = ms(*std::min_element(busiest.begin(), busiest.end()));
   state.counters["busiest_median_ms"] = ms(median(busiest));
+  // The peer stepped between the cascade's frames; and stepped kRawSteps times in a row after
+  // the cascade, its memory warm, as a second reading.
   state.counters["raw_spread_step_ms"] = ms(median(raw));
   state.counters["busiest_to_raw_min"] = *std::min_element(ratio.begin(), ratio.end());
   state.counters["busiest_to_raw_median"] = median(ratio);
+  state.counters["raw_in_a_row_step_ms"] = ms(median(raw_row));
+  state.counters["busiest_to_raw_in_a_row_median"] = median(ratio_row);
   state.counters["cascade_frames"] = sum.frames;
   state.counters["most_pairs"] = sum.most_pairs;
   state.counters["pairs_per_piece_at_rest"] = last.pairs_per_piece;
