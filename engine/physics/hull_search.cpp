@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace engine::physics_detail {
@@ -107,6 +108,49 @@ __attribute__((target("avx2"))) int furthest_point_avx2(const PointOctet* octets
   _mm256_store_ps(weights, best);
   _mm256_store_si256(reinterpret_cast<__m256i*>(indices), _mm256_castps_si256(best_index));
   return first_of_furthest(weights, indices, 8);
+}
+
+void turned_bounds(const PointOctet* octets, int count, const btMatrix3x3& basis,
+                   const btVector3& scaling, btVector3& lo, btVector3& hi) {
+  const __m128 sx = _mm_set1_ps(scaling.x());
+  const __m128 sy = _mm_set1_ps(scaling.y());
+  const __m128 sz = _mm_set1_ps(scaling.z());
+  __m128 row[3][3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) row[r][c] = _mm_set1_ps(basis[r][c]);
+  }
+  __m128 least[3];
+  __m128 most[3];
+  for (int r = 0; r < 3; ++r) {
+    least[r] = _mm_set1_ps(BT_LARGE_FLOAT);
+    most[r] = _mm_set1_ps(-BT_LARGE_FLOAT);
+  }
+  for (int g = 0; g < 2 * count; ++g) {
+    const PointOctet& o = octets[g / 2];
+    const int half = 4 * (g % 2);
+    const __m128 x = _mm_mul_ps(_mm_load_ps(o.x + half), sx);
+    const __m128 y = _mm_mul_ps(_mm_load_ps(o.y + half), sy);
+    const __m128 z = _mm_mul_ps(_mm_load_ps(o.z + half), sz);
+    for (int r = 0; r < 3; ++r) {
+      // Multiplied and added apart, in Bullet's order: (x + y) + z.
+      const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(row[r][0], x), _mm_mul_ps(row[r][1], y)),
+                                  _mm_mul_ps(row[r][2], z));
+      // The point first, as a walk keeps the bound unless the point is beyond it.
+      least[r] = _mm_min_ps(v, least[r]);
+      most[r] = _mm_max_ps(v, most[r]);
+    }
+  }
+  alignas(16) float lanes[4];
+  float out_lo[3];
+  float out_hi[3];
+  for (int r = 0; r < 3; ++r) {
+    _mm_store_ps(lanes, least[r]);
+    out_lo[r] = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+    _mm_store_ps(lanes, most[r]);
+    out_hi[r] = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  }
+  lo.setValue(out_lo[0], out_lo[1], out_lo[2]);
+  hi.setValue(out_hi[0], out_hi[1], out_hi[2]);
 }
 
 }  // namespace engine::physics_detail

@@ -8,8 +8,12 @@
 // Every variant finds the point Bullet's own search finds: the first of the furthest, each
 // point weighed as x*dx + y*dy + z*dz added left to right, so ties and roundings come out the
 // same and bodies move exactly as they do on Bullet's search.
+//
+// The hull's bounds in a body's frame, worked out at every step for every moving hull, walk the
+// same groups four points at a time.
 
 #include <LinearMath/btAlignedObjectArray.h>
+#include <LinearMath/btMatrix3x3.h>
 #include <LinearMath/btVector3.h>
 
 namespace engine::physics_detail {
@@ -33,5 +37,12 @@ int furthest_point(const PointOctet* octets, int count, const btVector3& directi
 int furthest_point_sse2(const PointOctet* octets, int count, const btVector3& direction);
 int furthest_point_avx2(const PointOctet* octets, int count, const btVector3& direction);
 bool has_avx2();
+
+// The least and the most of each coordinate of the octets' points, each scaled by `scaling`
+// and turned by `basis`, bit for bit what a walk of the points one by one finds with Bullet's
+// own arithmetic (each coordinate a row's x*x + y*y, then + z*z). With no octets, lo stays at
+// BT_LARGE_FLOAT and hi at -BT_LARGE_FLOAT.
+void turned_bounds(const PointOctet* octets, int count, const btMatrix3x3& basis,
+                   const btVector3& scaling, btVector3& lo, btVector3& hi);
 
 }  // namespace engine::physics_detail

@@ -71,13 +71,17 @@ void HullShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aab
   // test with the hull makes many of.
   const btMatrix3x3& basis = t.getBasis();
   const btVector3& scaling = getLocalScalingNV();
-  const btVector3* points = getUnscaledPoints();
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
   btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
-  for (int i = 0; i < getNumPoints(); ++i) {
-    const btVector3 p = basis * (points[i] * scaling);
-    lo.setMin(p);
-    hi.setMax(p);
+  if (octets_) {
+    turned_bounds(octets_, octet_count_, basis, scaling, lo, hi);
+  } else {
+    const btVector3* points = getUnscaledPoints();
+    for (int i = 0; i < getNumPoints(); ++i) {
+      const btVector3 p = basis * (points[i] * scaling);
+      lo.setMin(p);
+      hi.setMax(p);
+    }
   }
   const btScalar m = getMargin();
   const btVector3 margin(m, m, m);

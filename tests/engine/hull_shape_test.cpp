@@ -1,5 +1,6 @@
 // The hull shape's own search for its furthest point must find the very point Bullet's finds,
-// ties and all, or pieces would come to rest elsewhere than they did on Bullet's search.
+// ties and all, or pieces would come to rest elsewhere than they did on Bullet's search; and its
+// bounds, worked out four points at a time, must be those a walk of the points finds.
 
 #include "engine/physics/hull_shapes.h"
 
@@ -104,6 +105,44 @@ TEST(HullShapeTest, FindsTheFurthestPointThatBulletsSearchFinds) {
         EXPECT_TRUE(same_bits(
             hull.points[furthest_point_avx2(&hull.octets[0], count, scaled)] * c.scaling, expected))
             << what << ", eight at a time";
+      }
+    }
+  }
+}
+
+TEST(HullShapeTest, BoundsAreWhatAWalkOfEveryTurnedPointFinds) {
+  std::vector<std::vector<Vec3>> shapes = {box(Vec3(0.5f)), box(Vec3(0.5f, 0.03f, 0.2f))};
+  for (uint32_t seed = 1; seed <= 10; ++seed) shapes.push_back(cloud(seed, 4 + 7 * seed));
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+  std::vector<btTransform> placements = {
+      btTransform::getIdentity(),
+      btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), btVector3(-0.0f, 2, -3)),
+      btTransform(btQuaternion(btVector3(1, 0, 0), SIMD_PI), btVector3(1e4f, -1e-4f, 0)),
+  };
+  for (int i = 0; i < 20; ++i) {
+    placements.emplace_back(btQuaternion(any(random), any(random), any(random), any(random)),
+                            btVector3(any(random), any(random), any(random)) * 50.0f);
+  }
+  const btVector3 scalings[] = {{1, 1, 1}, {2.0f, 0.5f, 3.0f}, {-1.0f, 1.0f, 0.25f}};
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    CollisionHull hull;
+    ASSERT_TRUE(build_collision_hull(shapes[k].data(), shapes[k].size(), hull));
+    for (const btVector3& scaling : scalings) {
+      const HullShape shape(hull, scaling, 1e-3f);
+      for (const btTransform& t : placements) {
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        for (int i = 0; i < hull.points.size(); ++i) {
+          const btVector3 p = t.getBasis() * (hull.points[i] * scaling);
+          lo.setMin(p);
+          hi.setMax(p);
+        }
+        const btVector3 margin(shape.getMargin(), shape.getMargin(), shape.getMargin());
+        btVector3 got_lo, got_hi;
+        shape.getAabb(t, got_lo, got_hi);
+        EXPECT_TRUE(same_bits(got_lo, t.getOrigin() + lo - margin)) << "shape " << k;
+        EXPECT_TRUE(same_bits(got_hi, t.getOrigin() + hi + margin)) << "shape " << k;
       }
     }
   }
