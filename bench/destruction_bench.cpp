@@ -280,6 +280,23 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1, RawWorld* peer
   return c;
 }
 
+// Bullet's convex hull standing on a hull's points, as the layer's hull shape does, with the
+// margin the layer gives it (engine::physics_detail::HullShape).
+class BulletsHull final : public btConvexHullShape {
+ public:
+  BulletsHull(const engine::physics_detail::CollisionHull& hull, const btVector3& scaling,
+              btScalar min_margin)
+      : btConvexHullShape(&hull.points[0].x(), 1, sizeof(btVector3)) {
+    const int count = hull.points.size();
+    m_unscaledPoints.initializeFromBuffer(const_cast<btVector3*>(&hull.points[0]), count, count);
+    setLocalScaling(scaling);
+    setMargin(
+        std::max(hull.margin * std::min({scaling.x(), scaling.y(), scaling.z()}), min_margin));
+    // The bounds Bullet keeps, worked out again with the margin just given.
+    recalcLocalAabb();
+  }
+};
+
 // A raw Bullet world of its own making, with the layer's floor.
 class RawWorld {
  public:
@@ -301,10 +318,10 @@ class RawWorld {
     for (auto& b : bodies_) dynamics_.removeRigidBody(b.get());
   }
 
-  // The shape a piece's body collides as, made the way the layer makes it: the same points,
-  // margin and scaling, so that the two worlds simulate the same pieces; and, as in the layer,
-  // the bodies of one mesh read one copy of its points. The search for a hull's furthest point
-  // is Bullet's own: this is the world the layer is measured against.
+  // The shape a piece's body collides as: the same points, margin and scaling as the layer
+  // gives it, so that the two worlds simulate the same pieces; and, as in the layer, the bodies
+  // of one mesh read one copy of its points. Everything else is Bullet's own hull: its search
+  // for the furthest point, its bounds. This is the world the layer is measured against.
   std::unique_ptr<btCollisionShape> hull_of(const engine::RigidBody& b) {
     const auto* mesh = b.object().get_component<engine::MeshCollider>();
     const engine::Vec3 s = b.object().lossy_scale();
@@ -317,8 +334,7 @@ class RawWorld {
                                                      mesh->mesh->vertices.size(), *hull);
       }
       if (hull->points.size() > 0) {
-        return std::make_unique<engine::physics_detail::HullShape>(*hull, btVector3(s.x, s.y, s.z),
-                                                                   1e-3f, /*bullets_search=*/true);
+        return std::make_unique<BulletsHull>(*hull, btVector3(s.x, s.y, s.z), 1e-3f);
       }
     }
     return std::make_unique<btBoxShape>(btVector3(0.05f, 0.05f, 0.05f));
