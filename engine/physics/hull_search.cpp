@@ -103,11 +103,19 @@ __attribute__((target("avx2"))) int furthest_point_avx2(const PointOctet* octets
     best_index = _mm256_blendv_ps(best_index, _mm256_castsi256_ps(index), more);
     index = _mm256_add_epi32(index, eight);
   }
-  alignas(32) float weights[8];
-  alignas(32) int indices[8];
-  _mm256_store_ps(weights, best);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(indices), _mm256_castps_si256(best_index));
-  return first_of_furthest(weights, indices, 8);
+  // The first of the lanes' leaders that weighs most, without leaving the registers: the most
+  // any lane reached, then the lowest index among the lanes that reached it. (Stored and
+  // compared lane by lane, this took as long as the search of a small hull itself.)
+  __m256 most = _mm256_max_ps(best, _mm256_permute2f128_ps(best, best, 1));
+  most = _mm256_max_ps(most, _mm256_shuffle_ps(most, most, _MM_SHUFFLE(1, 0, 3, 2)));
+  most = _mm256_max_ps(most, _mm256_shuffle_ps(most, most, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m256 leads = _mm256_cmp_ps(best, most, _CMP_EQ_OQ);
+  __m256i first = _mm256_castps_si256(_mm256_blendv_ps(
+      _mm256_castsi256_ps(_mm256_set1_epi32(std::numeric_limits<int>::max())), best_index, leads));
+  first = _mm256_min_epi32(first, _mm256_permute2x128_si256(first, first, 1));
+  first = _mm256_min_epi32(first, _mm256_shuffle_epi32(first, _MM_SHUFFLE(1, 0, 3, 2)));
+  first = _mm256_min_epi32(first, _mm256_shuffle_epi32(first, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm256_cvtsi256_si32(first);
 }
 
 void turned_bounds(const PointOctet* octets, int count, const btMatrix3x3& basis,
