@@ -104,7 +104,7 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     const int group = b.kinematic ? kKinematicGroup : kDynamicGroup;
     const int mask = b.kinematic ? kKinematicMask : kDynamicMask;
     if (b.parked) {
-      parking().unpark(*b.body, b.spare, group, mask, scratch_->stack);
+      parking().unpark(*b.body, b.spare, group, mask);
       b.spare = nullptr;
       b.parked = false;
       bounds_placed = true;

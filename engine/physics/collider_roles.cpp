@@ -182,7 +182,7 @@ void PhysicsWorld::add_own_object(ColliderState& s) {
   }
   place_own_object(s);
   if (s.parked) {
-    parking().unpark(obj, s.spare, group, mask, scratch_->stack);
+    parking().unpark(obj, s.spare, group, mask);
     s.spare = nullptr;
     s.parked = false;
   } else {

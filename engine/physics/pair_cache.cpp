@@ -1,7 +1,5 @@
 #include "engine/physics/pair_cache.h"
 
-#include <cassert>
-
 namespace engine::physics_detail {
 
 namespace {
@@ -39,41 +37,17 @@ void LayerPairCache::remove_pairs(btOverlapCallback& doomed, btDispatcher* dispa
     pairs.pop_back();
     removed = true;
   }
-  if (removed) rebuild_hash(pairs.size());
+  if (removed) rebuild_hash();
 }
 
-btBroadphasePair* LayerPairCache::add_new_pair(btBroadphaseProxy* proxy0,
-                                               btBroadphaseProxy* proxy1) {
-  if (!needsBroadphaseCollision(proxy0, proxy1)) return nullptr;
-  assert(!findPair(proxy0, proxy1));
-  btBroadphasePairArray& pairs = getOverlappingPairArray();
-  const int count = pairs.size();
-  const int old_capacity = pairs.capacity();
-  void* room = &pairs.expandNonInitializing();
-  if (m_ghostPairCallback) m_ghostPairCallback->addOverlappingPair(proxy0, proxy1);
-  // Room grew: every pair before this one goes to its slot of the larger hash, as Bullet's own
-  // growth puts them.
-  if (pairs.capacity() > old_capacity) rebuild_hash(count);
-  // Kept with the lower id first, as Bullet's pair keeps them.
-  auto* pair = new (room) btBroadphasePair(*proxy0, *proxy1);
-  pair->m_algorithm = nullptr;
-  pair->m_internalTmpValue = 0;
-  const unsigned int slot = pair_hash(static_cast<unsigned int>(pair->m_pProxy0->getUid()),
-                                      static_cast<unsigned int>(pair->m_pProxy1->getUid())) &
-                            static_cast<unsigned int>(pairs.capacity() - 1);
-  m_next[count] = m_hashTable[static_cast<int>(slot)];
-  m_hashTable[static_cast<int>(slot)] = count;
-  return pair;
-}
-
-void LayerPairCache::rebuild_hash(int hashed) {
+void LayerPairCache::rebuild_hash() {
   // As Bullet sizes it: the hash has as many slots as the pair array has room, a power of two.
   btBroadphasePairArray& pairs = getOverlappingPairArray();
   const int slots = pairs.capacity();
   m_hashTable.resize(slots);
   m_next.resize(slots);
   for (int i = 0; i < slots; ++i) m_hashTable[i] = BT_NULL_PAIR;
-  for (int i = 0; i < hashed; ++i) {
+  for (int i = 0; i < pairs.size(); ++i) {
     const btBroadphasePair& pair = pairs[i];
     const int slot =
         static_cast<int>(pair_hash(static_cast<unsigned int>(pair.m_pProxy0->getUid()),

@@ -93,6 +93,9 @@ ParkingWorld::ParkingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broa
   m_islandManager->~btSimulationIslandManager();
   btAlignedFree(m_islandManager);
   m_islandManager = new (btAlignedAlloc(sizeof(ContactIslands), 16)) ContactIslands();
+  // Deep enough for the walks of a tree of many thousands of leaves, from the layer's heap as
+  // the world itself is.
+  stack_.resize(128);
 }
 
 LayerBroadphase& ParkingWorld::dbvt() {
@@ -107,6 +110,9 @@ void ParkingWorld::reserve(size_t objects) {
   if (loose_nodes_.capacity() < 8) loose_nodes_.reserve(8);
   if (pending_.capacity() < objects) pending_.reserve(objects);
   if (cleans_.capacity() < objects) cleans_.reserve(objects);
+  if (returning_.capacity() < objects) returning_.reserve(objects);
+  const size_t ids = static_cast<size_t>(dbvt().m_gid) + 1;
+  if (turns_.size() < ids + objects) turns_.resize(ids + objects, 0);
 }
 
 btDbvtNode* ParkingWorld::park(btCollisionObject& object) {
@@ -135,8 +141,7 @@ btDbvtNode* ParkingWorld::park(btCollisionObject& object) {
   return spare;
 }
 
-void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask,
-                          btNodeStack& stack) {
+void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask) {
   auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
   // Set aside and back before its old pairs went: they go first.
   if (proxy->m_collisionFilterGroup & kSetAsideGroup) settle_pairs();
@@ -165,16 +170,47 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   }
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  // The object's pairs all went when it was set aside (settled above if they had not), and each
-  // leaf is met once: every pair found here is new to the table.
-  auto* cache = static_cast<LayerPairCache*>(bp.getOverlappingPairCache());
-  const btDbvtVolume volume = proxy->leaf->volume;
-  for (btDbvt& set : bp.m_sets) {
-    for_each_leaf_overlapping(set.m_root, volume, stack, [&](const btDbvtNode* leaf) {
-      auto* other = static_cast<btDbvtProxy*>(leaf->data);
-      if (other != proxy) cache->add_new_pair(proxy, other);
-    });
+  returning_.push_back(proxy);
+}
+
+void ParkingWorld::find_returning_pairs() {
+  LayerBroadphase& bp = dbvt();
+  // The first turn of each proxy that came back (twice when it was set aside and back again),
+  // plus one, by the proxy's id; zero for every other proxy.
+  if (turns_.size() <= static_cast<size_t>(bp.m_gid)) turns_.resize(bp.m_gid + 1, 0);
+  for (size_t i = 0; i < returning_.size(); ++i) {
+    uint32_t& turn = turns_[returning_[i]->m_uniqueId];
+    if (turn == 0) turn = static_cast<uint32_t>(i + 1);
   }
+  btOverlappingPairCache* cache = bp.getOverlappingPairCache();
+  for (size_t i = 0; i < returning_.size(); ++i) {
+    btBroadphaseProxy* proxy = returning_[i];
+    // Set aside again since (or meeting nothing at all): no pairs.
+    if (turns_[proxy->m_uniqueId] != i + 1 || proxy->m_collisionFilterMask == 0) continue;
+    const btDbvtVolume volume = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+    for (btDbvt& set : bp.m_sets) {
+      for_each_leaf_overlapping(set.m_root, volume, stack_, [&](const btDbvtNode* leaf) {
+        auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+        // A pair of two that came back is found by the later one, as when each found its pairs
+        // on coming back. Bullet may have made some of these pairs since (a body moved or added
+        // meets what is in the tree): adding looks for the pair first.
+        if (other == proxy || turns_[other->m_uniqueId] > i + 1) return;
+        cache->addOverlappingPair(proxy, other);
+      });
+    }
+  }
+  for (const btBroadphaseProxy* proxy : returning_) turns_[proxy->m_uniqueId] = 0;
+  returning_.clear();
+}
+
+void ParkingWorld::removeRigidBody(btRigidBody* body) {
+  if (!returning_.empty()) find_returning_pairs();
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void ParkingWorld::removeCollisionObject(btCollisionObject* object) {
+  if (!returning_.empty()) find_returning_pairs();
+  btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
 void ParkingWorld::updateActivationState(btScalar step) {
@@ -189,6 +225,8 @@ bool ParkingWorld::pairs_settled(const btCollisionObject& object) const {
 void ParkingWorld::forget(btCollisionObject& object, btDbvtNode* spare) {
   auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
   if (!proxy) return;
+  // Set aside again before its pairs were found, it may still be listed as coming back.
+  if (!returning_.empty()) find_returning_pairs();
   btAlignedFree(proxy->leaf);
   btAlignedFree(spare);
   proxy->~btDbvtProxy();
@@ -201,7 +239,11 @@ void ParkingWorld::clean_later(btBroadphaseProxy* proxy) {
 }
 
 bool ParkingWorld::settle_pairs() {
-  if (pending_.empty() && cleans_.empty()) return false;
+  if (pending_.empty() && cleans_.empty()) {
+    if (returning_.empty()) return false;
+    find_returning_pairs();
+    return true;
+  }
   std::sort(cleans_.begin(), cleans_.end());
   cleans_.erase(std::unique(cleans_.begin(), cleans_.end()), cleans_.end());
   struct Pass : btOverlapCallback {
@@ -240,6 +282,7 @@ bool ParkingWorld::settle_pairs() {
   for (btBroadphaseProxy* proxy : pending_) proxy->m_collisionFilterGroup = 0;
   pending_.clear();
   cleans_.clear();
+  if (!returning_.empty()) find_returning_pairs();
   return true;
 }
 

@@ -11,11 +11,16 @@
 // - The pairs of every object parked since the last settle are removed in one pass over the
 //   pair table (settle_pairs), which the physics world runs before Bullet next reads the table;
 //   until then the proxy pairs with nothing (its filter group and mask say so).
+// - An object brought back finds its pairs at that settle too, not at once. A broken piece's
+//   pieces come back where it stands, before it leaves: found at once, their pairs with it (and
+//   with the other pieces breaking in the same frame) were more than half of all the pairs a
+//   break made, each added only to be removed again at the settle.
 // - Forgetting a parked object whose pairs are settled frees its proxy and nodes without a walk.
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -36,9 +41,8 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   // for unpark (null when the leaf was the tree's only one).
   btDbvtNode* park(btCollisionObject& object);
   // Puts a parked object back, its placement and shape set first; `spare` is what park handed
-  // out (consumed when not null). Finds the pairs it makes where it is now.
-  void unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask,
-              btNodeStack& stack);
+  // out (consumed when not null). Its pairs are found at the next settle, where it is then.
+  void unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask);
   // Frees a parked object's proxy and nodes; Bullet forgets the object. Its pairs must be
   // settled (settle_pairs, or pairs_settled says so).
   void forget(btCollisionObject& object, btDbvtNode* spare);
@@ -47,10 +51,13 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   // The pairs of a proxy whose shape changed are cleaned (their algorithms made again) at the
   // next settle, with the removals.
   void clean_later(btBroadphaseProxy* proxy);
-  // One pass over the pair table for everything parked or reshaped since the last. True when
-  // there was anything to do.
+  // One pass over the pair table for everything parked or reshaped since the last, then the
+  // pairs of everything brought back since. True when there was anything to do.
   bool settle_pairs();
-  bool has_unsettled() const { return !pending_.empty() || !cleans_.empty(); }
+
+  // Bullet frees the proxy of what it removes: the pairs of what came back are found first.
+  void removeRigidBody(btRigidBody* body) override;
+  void removeCollisionObject(btCollisionObject* object) override;
 
   // A swept body (RigidBody::continuous) is stopped where it meets something and touches it at
   // the next step, which reports the contact with the speed it came at. Bullet's predictive
@@ -66,8 +73,16 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
 
  private:
   LayerBroadphase& dbvt();
+  // The pairs of the proxies brought back since the last settle, found in the order they came.
+  void find_returning_pairs();
+
   std::vector<btBroadphaseProxy*> pending_;
   std::vector<btBroadphaseProxy*> cleans_;
+  std::vector<btBroadphaseProxy*> returning_;
+  // By proxy id, while the pairs of returning_ are found: where the proxy first came in it,
+  // plus one; zero for a proxy not there.
+  std::vector<uint32_t> turns_;
+  btNodeStack stack_;
   std::vector<btDbvtNode*> loose_nodes_;  // tree nodes no leaf needed when it came back
   bool bodies_to_drop_ = false;           // parked rigid bodies still listed as non-static
 };

@@ -5,8 +5,14 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -218,6 +224,101 @@ TEST(SetAside, BodiesSetAsideComeBackWithoutBulletAllocatingAndLeaveInOnePass) {
               100);
   }
   physics_detail::BulletHeap::set_system_allocator(nullptr, nullptr);
+  Log::set_echo(true);
+}
+
+// What the broadphase must hold once pairs are settled: every two proxies in its trees whose
+// leaves overlap and whose filters let them meet, once each, and nothing set aside. Pairs that
+// stopped overlapping may linger until the step cleans them, as in Bullet.
+void expect_settled_pairs(btDiscreteDynamicsWorld& bullet, const std::string& when, int at_least) {
+  btOverlappingPairCache* cache = bullet.getBroadphase()->getOverlappingPairCache();
+  std::set<std::pair<const void*, const void*>> held;
+  const btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    const auto* a = pairs[i].m_pProxy0;
+    const auto* b = pairs[i].m_pProxy1;
+    EXPECT_TRUE(held.emplace(std::min<const void*>(a, b), std::max<const void*>(a, b)).second)
+        << when << ": a pair held twice";
+    EXPECT_NE(a->m_collisionFilterMask, 0) << when << ": a pair of something set aside";
+    EXPECT_NE(b->m_collisionFilterMask, 0) << when << ": a pair of something set aside";
+  }
+  const btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+  int expected = 0;
+  for (int i = 0; i < objects.size(); ++i) {
+    for (int j = i + 1; j < objects.size(); ++j) {
+      auto* a = static_cast<btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+      auto* b = static_cast<btDbvtProxy*>(objects[j]->getBroadphaseHandle());
+      if (!Intersect(a->leaf->volume, b->leaf->volume) || !cache->needsBroadphaseCollision(a, b)) {
+        continue;
+      }
+      ++expected;
+      EXPECT_TRUE(held.count({std::min<const void*>(a, b), std::max<const void*>(a, b)}))
+          << when << ": objects " << i << " and " << j << " overlap without a pair";
+    }
+  }
+  EXPECT_GE(expected, at_least) << when;
+}
+
+// A prop broken in place: its pieces, set aside since load, come back inside it in the frame it
+// leaves, one by one as a break brings them. Their pairs are found once that frame's work is
+// done: with each other and the floor, never with the prop.
+TEST(SetAside, PiecesComingBackWhereTheirPropLeavesPairWithEachOtherOnceAndNotWithIt) {
+  Log::set_echo(false);
+  Registry registry;
+  register_physics_components(registry);
+  World world(registry);
+  Object& floor = world.create_object("Floor");
+  floor.set_position(Vec3(0, -0.5f, 0));
+  floor.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+  Object& prop = world.create_object("Prop");
+  prop.set_position(Vec3(0, 0.5f, 0));
+  prop.add_component<BoxCollider>()->size = Vec3(1, 1, 1);
+  prop.add_component<RigidBody>();
+  std::vector<Object*> pieces;
+  for (int i = 0; i < 27; ++i) {
+    Object& o = world.create_object("Piece");
+    o.set_position(Vec3(0.33f * (i % 3 - 1), 0.17f + 0.33f * (i / 9), 0.33f * (i / 3 % 3 - 1)));
+    o.add_component<BoxCollider>()->size = Vec3(0.32f, 0.32f, 0.32f);
+    o.add_component<RigidBody>();
+    pieces.push_back(&o);
+  }
+  // The pieces in the world once, then set aside, as a pool readies them at load.
+  world.step_frame(0.02);
+  for (Object* o : pieces) o->set_active(false);
+  world.step_frame(0.02);
+  PhysicsWorld& physics = PhysicsWorld::of(world);
+  btDiscreteDynamicsWorld& bullet = physics.bullet();
+
+  struct Case {
+    const char* what;
+    double frame;  // long enough for a physics step, or not
+    bool reshape;  // one piece turned kinematic in the same frame: Bullet removes and adds it
+  };
+  const Case cases[] = {
+      {"a frame that steps", 0.02, false},
+      {"a frame too short to step", 0.001, false},
+      {"a piece made kinematic as it comes back", 0.02, true},
+  };
+  for (const Case& c : cases) {
+    for (Object* o : pieces) {
+      o->set_active(true);
+      o->get_component<RigidBody>()->set_velocity(Vec3(0, 0, 0));
+    }
+    if (c.reshape) {
+      pieces[13]->get_component<RigidBody>()->set_kinematic(true);
+      physics.flush();
+    }
+    prop.set_active(false);
+    world.step_frame(c.frame);
+    // The pieces touch their neighbours and the lowest ones the floor: dozens of pairs.
+    expect_settled_pairs(bullet, c.what, 40);
+    // And back to where the case began.
+    if (c.reshape) pieces[13]->get_component<RigidBody>()->set_kinematic(false);
+    for (Object* o : pieces) o->set_active(false);
+    prop.set_active(true);
+    world.step_frame(0.02);
+    expect_settled_pairs(bullet, std::string(c.what) + ", undone", 1);
+  }
   Log::set_echo(true);
 }
 
