@@ -104,7 +104,11 @@ void PhysicsWorld::rebuild_body(BodyState& b) {
     const int group = b.kinematic ? kKinematicGroup : kDynamicGroup;
     const int mask = b.kinematic ? kKinematicMask : kDynamicMask;
     if (b.parked) {
-      parking().unpark(*b.body, b.spare, group, mask);
+      // A body under another's object (a piece of a prop) comes back inside it.
+      const BodyState* around = b.parent_body;
+      const btCollisionObject* near =
+          around && around->in_world && around->body ? around->body.get() : nullptr;
+      parking().unpark(*b.body, b.spare, group, mask, near);
       b.spare = nullptr;
       b.parked = false;
       bounds_placed = true;

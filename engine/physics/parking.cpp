@@ -50,16 +50,17 @@ btDbvtNode* detach_leaf(btDbvt& tree, btDbvtNode* leaf) {
   return parent;
 }
 
-// What Bullet's tree does to insert a leaf, with the internal node it needs given. True when
-// the node was used (an empty tree takes the leaf alone).
-bool attach_leaf(btDbvt& tree, btDbvtNode* leaf, btDbvtNode* node) {
+// What Bullet's tree does to insert a leaf, with the internal node it needs given: beside the
+// leaf found going down from the root towards it, or beside `near` when given. True when the
+// node was used (an empty tree takes the leaf alone).
+bool attach_leaf(btDbvt& tree, btDbvtNode* leaf, btDbvtNode* node, btDbvtNode* near = nullptr) {
   ++tree.m_leaves;
   if (!tree.m_root) {
     tree.m_root = leaf;
     leaf->parent = nullptr;
     return false;
   }
-  btDbvtNode* root = tree.m_root;
+  btDbvtNode* root = near ? near : tree.m_root;
   while (!root->isleaf()) {
     root = root->childs[Select(leaf->volume, root->childs[0]->volume, root->childs[1]->volume)];
   }
@@ -141,7 +142,8 @@ btDbvtNode* ParkingWorld::park(btCollisionObject& object) {
   return spare;
 }
 
-void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask) {
+void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask,
+                          const btCollisionObject* near) {
   auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
   // Set aside and back before its old pairs went: they go first.
   if (proxy->m_collisionFilterGroup & kSetAsideGroup) settle_pairs();
@@ -156,7 +158,18 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   // The leaf goes back in where the object is now, so that the broadphase has no reason to move
   // it again and look for its pairs a second time.
   bp.place_detached_leaf(*this, object);
-  if (!attach_leaf(bp.m_sets[0], proxy->leaf, spare)) loose_nodes_.push_back(spare);
+  // Beside the leaf of what it comes back inside (a piece in the prop it broke from), when that
+  // moves with the others and overlaps it: no walk down the tree, and the refit above stops at
+  // once, the new leaf lying within the old.
+  btDbvtNode* beside = nullptr;
+  if (near && near->getBroadphaseHandle()) {
+    const auto* other = static_cast<const btDbvtProxy*>(near->getBroadphaseHandle());
+    if (other->stage != btDbvtBroadphase::STAGECOUNT && other->m_collisionFilterMask != 0 &&
+        other->leaf && Intersect(other->leaf->volume, proxy->leaf->volume)) {
+      beside = other->leaf;
+    }
+  }
+  if (!attach_leaf(bp.m_sets[0], proxy->leaf, spare, beside)) loose_nodes_.push_back(spare);
   proxy->stage = bp.m_stageCurrent;
   stage_list_append(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
 

@@ -42,7 +42,9 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
   btDbvtNode* park(btCollisionObject& object);
   // Puts a parked object back, its placement and shape set first; `spare` is what park handed
   // out (consumed when not null). Its pairs are found at the next settle, where it is then.
-  void unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask);
+  // `near`, an object in the world it comes back inside, is where its leaf goes in the tree.
+  void unpark(btCollisionObject& object, btDbvtNode* spare, int group, int mask,
+              const btCollisionObject* near = nullptr);
   // Frees a parked object's proxy and nodes; Bullet forgets the object. Its pairs must be
   // settled (settle_pairs, or pairs_settled says so).
   void forget(btCollisionObject& object, btDbvtNode* spare);
