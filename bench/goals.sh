@@ -200,14 +200,14 @@ growth=$(awk -v b5="$(value destruction_bench 'barrels:5/' busiest_median_ms)" \
   -v b40="$(value destruction_bench 'barrels:40/' busiest_median_ms)" \
   -v p5="$(value destruction_bench 'barrels:5/' pieces)" \
   -v p40="$(value destruction_bench 'barrels:40/' pieces)" \
-  'BEGIN { if (b5 > 0 && b40 > 0 && p5 > 0 && p40 > p5) printf "%.3g", log(b40 / b5) / log(p40 / p5) }')
+  'BEGIN { if (b5 > 0 && b40 > 0 && p5 > 0 && p40 > p5) printf "%.4g", log(b40 / b5) / log(p40 / p5) }')
 check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (exponent)" \
   "$growth" "<=" 1 ""
 # The same in instructions, beside raw Bullet's own growth from 480 to 3,840 pieces spread apart.
 read -r f5 s5 <"$out/cascade.5" || true
 read -r f40 s40 <"$out/cascade.40" || true
-growth_instr=$(awk -v a="${f5:-}" -v b="${f40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.3g", log(b / a) / log(8) }')
-growth_raw=$(awk -v a="${s5:-}" -v b="${s40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.3g", log(b / a) / log(8) }')
+growth_instr=$(awk -v a="${f5:-}" -v b="${f40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.4g", log(b / a) / log(8) }')
+growth_raw=$(awk -v a="${s5:-}" -v b="${s40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.4g", log(b / a) / log(8) }')
 check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (callgrind instructions; raw Bullet's step: ${growth_raw:-?})" \
   "$growth_instr" "<=" 1 ""
 check "destruction: at most 8 broadphase pairs a piece at rest (20 barrels)" \
