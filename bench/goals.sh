@@ -136,11 +136,12 @@ check() {
     return
   fi
   local shown verdict
-  # Ratios with two decimals, large counts whole, the rest to three figures.
+  # Ratios with two decimals, large counts whole, the rest to four figures (an exponent of
+  # 1.002 against a bound of 1 must not read 1).
   shown=$(awk -v v="$raw" -v s="$scale" -v u="$unit" 'BEGIN {
     x = v * s
     if (u == "x") printf "%.2f", x; else if (x >= 1000 || x <= -1000) printf "%.0f", x
-    else printf "%.3g", x }')
+    else printf "%.4g", x }')
   verdict=$(awk -v v="$raw" -v s="$scale" -v l="$limit" -v op="$op" 'BEGIN {
     x = v * s; ok = (op == "<") ? x < l : (op == "<=") ? x <= l : x >= l
     print ok ? "met" : "NOT MET" }')
