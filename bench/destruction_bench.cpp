@@ -522,6 +522,12 @@ void trace_settle(engine::World& world, int frame) {
 }
 
 // From the last break on: frames until every loose piece sleeps, then the steady frame.
+// A frame of the heap once every piece sleeps, apart so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*asleep_frame*').
+[[gnu::noinline]] void asleep_frame(BarrelRoom& room) {
+  room.frame();
+}
+
 Heap settle(BarrelRoom& room) {
   Heap h;
   const bool trace = std::getenv("DESTRUCTION_BENCH_SETTLE_TRACE") != nullptr;
@@ -546,7 +552,7 @@ Heap settle(BarrelRoom& room) {
   std::vector<double> frames;
   for (int i = 0; i < kSteadyFrames; ++i) {
     const Clock::time_point start = Clock::now();
-    room.frame();
+    asleep_frame(room);
     frames.push_back(seconds_since(start));
   }
   h.asleep_frame = median(frames);
