@@ -521,13 +521,13 @@ void trace_settle(engine::World& world, int frame) {
   }
 }
 
-// From the last break on: frames until every loose piece sleeps, then the steady frame.
 // A frame of the heap once every piece sleeps, apart so that a profiler can count it alone
 // (valgrind --tool=callgrind --toggle-collect='*asleep_frame*').
 [[gnu::noinline]] void asleep_frame(BarrelRoom& room) {
   room.frame();
 }
 
+// From the last break on: frames until every loose piece sleeps, then the steady frame.
 Heap settle(BarrelRoom& room) {
   Heap h;
   const bool trace = std::getenv("DESTRUCTION_BENCH_SETTLE_TRACE") != nullptr;
