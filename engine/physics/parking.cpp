@@ -230,6 +230,20 @@ void ParkingWorld::updateActivationState(btScalar step) {
   update_activation_state(m_nonStaticRigidBodies, step);
 }
 
+void ParkingWorld::predictUnconstraintMotion(btScalar step) {
+  // A body asleep has zero velocities (the sleep sets them every step), so Bullet's prediction
+  // would only put its rotation, normalised again, into its interpolated placement. That
+  // placement is read for bounds and motion states of awake bodies only, and a body woken
+  // before a step is predicted in that step; one woken within a step gets its placement from
+  // the integration, which predicts afresh.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(step);
+    body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+  }
+}
+
 bool ParkingWorld::pairs_settled(const btCollisionObject& object) const {
   const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
   return !proxy || !(proxy->m_collisionFilterGroup & kSetAsideGroup);

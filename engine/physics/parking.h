@@ -72,6 +72,9 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
 
   // Each layer body falls asleep after a slow time of its own (engine/physics/sleeping.h).
   void updateActivationState(btScalar step) override;
+  // Bullet's prediction of each moving body's placement, left out for bodies asleep: a heap at
+  // rest is mostly such bodies, and nothing reads their prediction before they wake.
+  void predictUnconstraintMotion(btScalar step) override;
 
  private:
   LayerBroadphase& dbvt();
