@@ -266,11 +266,14 @@ void ParkingWorld::clean_later(btBroadphaseProxy* proxy) {
 }
 
 bool ParkingWorld::settle_pairs() {
-  if (pending_.empty() && cleans_.empty()) {
-    if (returning_.empty()) return false;
-    find_returning_pairs();
-    return true;
-  }
+  const bool removals = !pending_.empty() || !cleans_.empty();
+  const bool returns = !returning_.empty();
+  if (removals) remove_set_aside_pairs();
+  if (returns) find_returning_pairs();
+  return removals || returns;
+}
+
+void ParkingWorld::remove_set_aside_pairs() {
   std::sort(cleans_.begin(), cleans_.end());
   cleans_.erase(std::unique(cleans_.begin(), cleans_.end()), cleans_.end());
   struct Pass : btOverlapCallback {
@@ -309,8 +312,6 @@ bool ParkingWorld::settle_pairs() {
   for (btBroadphaseProxy* proxy : pending_) proxy->m_collisionFilterGroup = 0;
   pending_.clear();
   cleans_.clear();
-  if (!returning_.empty()) find_returning_pairs();
-  return true;
 }
 
 }  // namespace engine::physics_detail

@@ -78,6 +78,9 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
 
  private:
   LayerBroadphase& dbvt();
+  // The pairs of everything parked since the last settle removed, those of everything
+  // reshaped cleaned, in one pass over the pair table.
+  void remove_set_aside_pairs();
   // The pairs of the proxies brought back since the last settle, found in the order they came.
   void find_returning_pairs();
 
