@@ -234,8 +234,7 @@ Cascade break_all_down(BarrelRoom& room, int profiled_frame = -1, RawWorld* peer
   const counting_new::Trace trace(std::getenv("DESTRUCTION_BENCH_TRACE") != nullptr);
   // DESTRUCTION_BENCH_FRAME_TRACE=1 prints every cascade frame: its time, pairs and bodies.
   const bool frame_trace = std::getenv("DESTRUCTION_BENCH_FRAME_TRACE") != nullptr;
-  Allocations peers;
-  peers.news = peers.bullet_requests = peers.bullet_system = 0;
+  Allocations peers{0, 0, 0};
   const Allocations before;
   for (int f = 0; f < kMostCascadeFrames && c.debris < room.expected_debris(); ++f) {
     rusage before_faults{};

@@ -166,6 +166,13 @@ TEST_F(BulletHooksTest, HooksOfARawProgramKeepServingItAndComeBackWhenTheLastLay
 namespace engine {
 namespace {
 
+// A floor wide enough for everything the tests below set aside and bring back.
+void add_floor(World& world) {
+  Object& floor = world.create_object("Floor");
+  floor.set_position(Vec3(0, -0.5f, 0));
+  floor.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+}
+
 // Bullet's allocations while the counter is on (they go through its own hook, not new).
 int g_bullet_allocations = 0;
 bool g_counting = false;
@@ -186,9 +193,7 @@ TEST(SetAside, BodiesSetAsideComeBackWithoutBulletAllocatingAndLeaveInOnePass) {
     Registry registry;
     register_physics_components(registry);
     World world(registry);
-    Object& floor = world.create_object("Floor");
-    floor.set_position(Vec3(0, -0.5f, 0));
-    floor.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+    add_floor(world);
     std::vector<Object*> boxes;
     for (int i = 0; i < 200; ++i) {
       Object& o = world.create_object("Box");
@@ -267,9 +272,7 @@ TEST(SetAside, PiecesComingBackWhereTheirPropLeavesPairWithEachOtherOnceAndNotWi
   Registry registry;
   register_physics_components(registry);
   World world(registry);
-  Object& floor = world.create_object("Floor");
-  floor.set_position(Vec3(0, -0.5f, 0));
-  floor.add_component<BoxCollider>()->size = Vec3(40, 1, 40);
+  add_floor(world);
   Object& prop = world.create_object("Prop");
   prop.set_position(Vec3(0, 0.5f, 0));
   prop.add_component<BoxCollider>()->size = Vec3(1, 1, 1);
