@@ -155,7 +155,11 @@ bool check_shape(const ScriptCommand& c, std::string& why) {
     if (a.size() == 4 && a[0] == "count" && is_comparison(a[2])) return true;
     if (a.size() == 4 && a[0] == "store" && is_comparison(a[2])) return true;
     if (a.size() == 3 && a[0] == "scene" && is_comparison(a[1])) return true;
-    if (a.size() == 3 && is_comparison(a[1])) return true;
+    // A path is never one of the words above: "expect store == 1" lacks its key, and read as
+    // a path it would send the runner past the line's words.
+    const bool word = !a.empty() && (a[0] == "active" || a[0] == "inactive" || a[0] == "log" ||
+                                     a[0] == "count" || a[0] == "store");
+    if (a.size() == 3 && !word && is_comparison(a[1])) return true;
     why =
         "expect takes PATH OP VALUE, store KEY OP VALUE, active NAME, inactive NAME, log \"TEXT\", "
         "scene OP INDEX or count tag:TAG OP N";

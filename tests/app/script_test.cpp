@@ -154,8 +154,13 @@ TEST(ScriptParse, ReadsCommentsQuotesAndDurations) {
   EXPECT_EQ(commands[0].text, "wait 2.5s");
   EXPECT_EQ(commands[1].args.at(1), "\"two words\"");
   EXPECT_EQ(commands[4].args.size(), 5u);
-  for (const char* bad : {"axis Sideways 1 for 2s", "hold b", "frames -3", "expect x ~= 3",
-                          "walk_to x within -1", "expect log \"open"}) {
+  const std::vector<std::string> bad_lines = {
+      "axis Sideways 1 for 2s", "hold b", "frames -3", "expect x ~= 3", "walk_to x within -1",
+      "expect log \"open",
+      // A word before the comparison without its argument: once read as a path, which sent the
+      // runner past the line's words.
+      "expect store == 1", "expect count == 2", "expect active == 1", "expect log == 1"};
+  for (const std::string& bad : bad_lines) {
     EXPECT_FALSE(app::parse_script(bad, commands, error)) << bad;
     EXPECT_NE(error.find("script line 1"), std::string::npos) << error;
   }
