@@ -28,6 +28,12 @@ bool Component::steps_now() const {
   return begun_ && !waking_ && enabled_ && object_->active_in_scene();
 }
 
+void Component::leave_step(unsigned char hook) {
+  // A type's step is the same function for every call, so what was empty once stays empty.
+  empty_steps_ |= hook;
+  world_->mark_structure_changed();
+}
+
 void Component::invoke(std::string_view operation, double delay) {
   world_->invoke(*this, operation, delay, -1.0);
 }

@@ -70,10 +70,14 @@ class Component {
   virtual void OnLoad() {}
   virtual void OnEnable() {}
   virtual void OnBegin() {}
-  virtual void OnPhysicsStep() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
-  virtual void OnOverlay() {}
+  // A type that leaves one of these four empty reaches the empty one here, once: the component
+  // is then left out of that step's list from the next frame on, so that a room of thousands of
+  // pieces does not call thousands of empty steps four times a frame. So an override never calls
+  // one of these four (there is nothing in them to call).
+  virtual void OnPhysicsStep() { leave_step(kPhysicsStepHook); }
+  virtual void OnFrame() { leave_step(kFrameHook); }
+  virtual void OnLateFrame() { leave_step(kLateFrameHook); }
+  virtual void OnOverlay() { leave_step(kOverlayHook); }
   virtual void OnVolumeEntered(Collider& /*other*/) {}
   virtual void OnVolumeStay(Collider& /*other*/) {}
   virtual void OnVolumeExited(Collider& /*other*/) {}
@@ -84,6 +88,11 @@ class Component {
  private:
   // Whether the frame loop calls this component's steps now.
   bool steps_now() const;
+
+  // The four steps the frame loop calls, as bits of empty_steps_.
+  static constexpr unsigned char kPhysicsStepHook = 1, kFrameHook = 2, kLateFrameHook = 4,
+                                 kOverlayHook = 8;
+  void leave_step(unsigned char hook);
 
   Object* object_ = nullptr;
   World* world_ = nullptr;
@@ -96,7 +105,8 @@ class Component {
   bool enable_called_ = false;  // OnEnable ran more recently than OnDisable
   bool waking_ = false;         // enabled again after it began: steps wait for the next frame
   bool destroy_requested_ = false;
-  bool destroying_ = false;  // the destruction is taking effect now
+  bool destroying_ = false;        // the destruction is taking effect now
+  unsigned char empty_steps_ = 0;  // the steps its type leaves empty, as they were found
 };
 
 }  // namespace engine

@@ -280,10 +280,14 @@ Object* World::find_object(std::string_view path, bool include_inactive) const {
 // --- the frame -----------------------------------------------------------------------------
 
 void World::rebuild_step_list() {
-  // Room for every component, made here and not as components are made: the list is walked
+  // Room for every component, made here and not as components are made: the lists are walked
   // while steps make components.
-  step_list_.clear();
-  if (step_list_.capacity() < live_components_) step_list_.reserve(2 * live_components_);
+  std::vector<Component*>* lists[] = {&physics_steps_, &frame_steps_, &late_frame_steps_,
+                                      &overlay_steps_};
+  for (std::vector<Component*>* list : lists) {
+    list->clear();
+    if (list->capacity() < live_components_) list->reserve(2 * live_components_);
+  }
   // Only the components of active objects: a room holds thousands of pooled pieces that wait
   // inactive, and each pass over the list would otherwise read every one of them from memory.
   // Leaving them out changes nothing that steps: a component whose object becomes active
@@ -291,7 +295,14 @@ void World::rebuild_step_list() {
   // and the activation marks the list for that frame's rebuild.
   auto walk = [&](auto& self, Object& o) -> void {
     if (!o.in_scene_ || !o.active_in_scene_) return;
-    for (auto& c : o.components_) step_list_.push_back(c.get());
+    for (auto& owned : o.components_) {
+      Component* c = owned.get();
+      const unsigned char empty = c->empty_steps_;
+      if (!(empty & Component::kPhysicsStepHook)) physics_steps_.push_back(c);
+      if (!(empty & Component::kFrameHook)) frame_steps_.push_back(c);
+      if (!(empty & Component::kLateFrameHook)) late_frame_steps_.push_back(c);
+      if (!(empty & Component::kOverlayHook)) overlay_steps_.push_back(c);
+    }
     for (Object* ch : o.children_) self(self, *ch);
   };
   for (Object* r : roots_) walk(walk, *r);
@@ -312,16 +323,16 @@ void World::step_frame(double real_elapsed) {
   if (structure_dirty_) rebuild_step_list();
   run_begins();
   run_physics();
-  for (Component* c : step_list_) {
+  for (Component* c : frame_steps_) {
     if (c->steps_now()) c->OnFrame();
   }
   run_delayed_calls();
   run_sequences();
-  for (Component* c : step_list_) {
+  for (Component* c : late_frame_steps_) {
     if (c->steps_now()) c->OnLateFrame();
   }
   for (Subsystem* s : subsystems_) s->draw();
-  for (Component* c : step_list_) {
+  for (Component* c : overlay_steps_) {
     if (c->steps_now()) c->OnOverlay();
   }
   run_end_of_frame();
@@ -359,7 +370,7 @@ void World::run_physics() {
     time_.physics_accumulator -= kStep;
     time_.physics_time += kStep;
     time_.in_physics_step = true;
-    for (Component* c : step_list_) {
+    for (Component* c : physics_steps_) {
       if (c->steps_now()) c->OnPhysicsStep();
     }
     for (Subsystem* s : subsystems_) s->physics_step(Time::kPhysicsStep);

@@ -260,7 +260,12 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;
   size_t live_components_ = 0;
   SiblingList roots_;
-  std::vector<Component*> step_list_;
+  // The components of active objects, in the order of the objects and their components, one
+  // list a step; each without the components whose type leaves that step empty.
+  std::vector<Component*> physics_steps_;
+  std::vector<Component*> frame_steps_;
+  std::vector<Component*> late_frame_steps_;
+  std::vector<Component*> overlay_steps_;
   bool structure_dirty_ = true;
   std::vector<Handle<Component>> pending_begin_;
   std::vector<Handle<Component>> begin_scratch_;

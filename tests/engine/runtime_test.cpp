@@ -74,6 +74,74 @@ TEST_F(RuntimeTest, ComponentsStepInSceneOrderDepthFirstThenComponentOrder) {
   EXPECT_EQ(labels_ending_with(take(), ".OnFrame"), (Trace{"r1.x", "r1.y", "c1", "r2", "g"}));
 }
 
+// Components with one of the four frame-loop steps each, as most components have: the loop
+// leaves them out of the steps their types leave empty, and still calls every step they have,
+// in scene order, across the changes that rebuild its lists.
+class Noting : public Component {
+ public:
+  Trace* trace = nullptr;
+
+ protected:
+  void note(Step step) { trace->push_back(object().name() + "." + step_name(step)); }
+};
+class PhysicsOnly : public Noting {
+  void OnPhysicsStep() override { note(Step::PhysicsStep); }
+};
+class FrameOnly : public Noting {
+  void OnFrame() override { note(Step::Frame); }
+};
+class LateOnly : public Noting {
+  void OnLateFrame() override { note(Step::LateFrame); }
+};
+class OverlayOnly : public Noting {
+  void OnOverlay() override { note(Step::Overlay); }
+};
+
+TEST_F(RuntimeTest, ComponentsWithSomeStepsGetExactlyThoseInSceneOrderFrameAfterFrame) {
+  trace_physics = true;
+  registry.add<PhysicsOnly>("PhysicsOnly");
+  registry.add<FrameOnly>("FrameOnly");
+  registry.add<LateOnly>("LateOnly");
+  registry.add<OverlayOnly>("OverlayOnly");
+  auto with = [&](Object&, auto* component) { component->trace = &trace; };
+  Object& a = world.create_object("a");
+  with(a, a.add_component<PhysicsOnly>());
+  with(a, a.add_component<FrameOnly>());
+  object_with_probe("b");
+  Object& c = world.create_object("c");
+  with(c, c.add_component<LateOnly>());
+  with(c, c.add_component<OverlayOnly>());
+  with(c, c.add_component<FrameOnly>());
+  frame();
+  take();
+
+  const Trace every_step{"a.OnPhysicsStep", "b.OnPhysicsStep", "a.OnFrame",
+                         "b.OnFrame",       "c.OnFrame",       "b.OnLateFrame",
+                         "c.OnLateFrame",   "b.OnOverlay",     "c.OnOverlay"};
+  for (int f = 0; f < 4; ++f) {
+    frame(0.02);  // one physics step
+    EXPECT_EQ(take(), every_step) << "frame " << f;
+  }
+
+  // Off and on again, and a new object with a step of its own ahead of it: each rebuilds the
+  // loop's lists, which keep every step that was found.
+  c.set_active(false);
+  frame(0.02);
+  take();
+  c.set_active(true);
+  Object& n = world.create_object("n", &a);
+  with(n, n.add_component<LateOnly>());
+  frame(0.02);
+  take();  // c steps again from this frame's begins; n begins
+  for (int f = 0; f < 3; ++f) {
+    frame(0.02);
+    EXPECT_EQ(take(), (Trace{"a.OnPhysicsStep", "b.OnPhysicsStep", "a.OnFrame", "b.OnFrame",
+                             "c.OnFrame", "n.OnLateFrame", "b.OnLateFrame", "c.OnLateFrame",
+                             "b.OnOverlay", "c.OnOverlay"}))
+        << "frame " << f;
+  }
+}
+
 // --- OnLoad, OnEnable, OnBegin -------------------------------------------------------------------
 
 TEST_F(RuntimeTest, AttachingToAnActiveObjectLoadsAndEnablesInsideTheCall) {
