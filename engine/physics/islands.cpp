@@ -41,12 +41,16 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
   // Whether any body is awake and could be in flight: in a world at rest there is none, and the
   // passes for flight below are skipped.
   bool any_awake = false;
+  // Whether any body moves: only a moving body joins by bounds, so without one the walk over the
+  // pairs below would join nothing.
+  bool any_moving = false;
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject& o = *objects[i];
     if (!o.isStaticOrKinematicObject()) {
       o.setIslandTag(index++);
       const int state = o.getActivationState();
       any_awake |= state == ACTIVE_TAG || state == WANTS_DEACTIVATION;
+      any_moving |= moving(o);
     }
     o.setCompanionId(-1);
     o.setHitFraction(btScalar(1.0));
@@ -87,9 +91,12 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
   // A moving body and everything its bounds overlap, as Bullet joins them: a piece asleep on
   // one that slides out from under it has lost its contact by the time this runs, and must
   // still wake to fall.
-  btOverlappingPairCache& pairs = *world->getPairCache();
-  for (int i = 0; i < pairs.getNumOverlappingPairs(); ++i) {
-    const btBroadphasePair& pair = pairs.getOverlappingPairArrayPtr()[i];
+  if (!any_moving) return;
+  btOverlappingPairCache& cache = *world->getPairCache();
+  const btBroadphasePair* pairs = cache.getOverlappingPairArrayPtr();
+  const int pair_count = cache.getNumOverlappingPairs();
+  for (int i = 0; i < pair_count; ++i) {
+    const btBroadphasePair& pair = pairs[i];
     const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (moving(a) || moving(b)) join(a, b);
