@@ -19,6 +19,7 @@
 #include "engine/physics/bullet_allocator.h"
 #include "engine/physics/bullet_hooks.h"
 #include "engine/physics/contact_events.h"
+#include "engine/physics/dispatcher.h"
 #include "engine/physics/parking.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/shapes.h"
@@ -84,7 +85,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), scratch_(std::make_uni
   info.m_defaultMaxPersistentManifoldPoolSize = contact_pool_size();
   info.m_defaultMaxCollisionAlgorithmPoolSize = contact_pool_size();
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>(info);
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+  dispatcher_ = std::make_unique<LayerDispatcher>(configuration_.get());
   // Triggers riding bodies and characters meet statics as "static" pairs on purpose; do not
   // let Bullet print a warning about it.
   dispatcher_->setDispatcherFlags(dispatcher_->getDispatcherFlags() |
