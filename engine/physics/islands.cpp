@@ -69,8 +69,11 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
     const int at = o.getWorldArrayIndex();
     if (static_cast<unsigned>(at) < static_cast<unsigned>(count)) touching_[at] = 1;
   };
-  for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
-    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+  // The array read once: through the dispatcher, each manifold cost two virtual calls.
+  btPersistentManifold* const* manifolds = dispatcher->getInternalManifoldPointer();
+  const int manifold_count = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifold_count; ++i) {
+    const btPersistentManifold* m = manifolds[i];
     if (m->getNumContacts() == 0) continue;
     const btCollisionObject& a = *m->getBody0();
     const btCollisionObject& b = *m->getBody1();
