@@ -112,6 +112,9 @@ void ParkingWorld::reserve(size_t objects) {
   if (pending_.capacity() < objects) pending_.reserve(objects);
   if (cleans_.capacity() < objects) cleans_.reserve(objects);
   if (returning_.capacity() < objects) returning_.reserve(objects);
+  for (std::vector<const btDbvtNode*>& found : candidates_) {
+    if (found.capacity() < objects) found.reserve(objects);
+  }
   const size_t ids = static_cast<size_t>(dbvt().m_gid) + 1;
   if (turns_.size() < ids + objects) turns_.resize(ids + objects, 0);
 }
@@ -183,7 +186,8 @@ void ParkingWorld::unpark(btCollisionObject& object, btDbvtNode* spare, int grou
   }
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
-  returning_.push_back(proxy);
+  // Pieces placed beside the same leaf came back inside the same prop.
+  returning_.push_back({proxy, beside});
 }
 
 void ParkingWorld::find_returning_pairs() {
@@ -192,27 +196,71 @@ void ParkingWorld::find_returning_pairs() {
   // plus one, by the proxy's id; zero for every other proxy.
   if (turns_.size() <= static_cast<size_t>(bp.m_gid)) turns_.resize(bp.m_gid + 1, 0);
   for (size_t i = 0; i < returning_.size(); ++i) {
-    uint32_t& turn = turns_[returning_[i]->m_uniqueId];
+    uint32_t& turn = turns_[returning_[i].proxy->m_uniqueId];
     if (turn == 0) turn = static_cast<uint32_t>(i + 1);
   }
+  // Set aside again since (or meeting nothing at all): no pairs.
+  auto finds = [&](size_t i) {
+    const btBroadphaseProxy* proxy = returning_[i].proxy;
+    return turns_[proxy->m_uniqueId] == i + 1 && proxy->m_collisionFilterMask != 0;
+  };
+  auto volume_of = [&](size_t i) -> const btDbvtVolume& {
+    return static_cast<btDbvtProxy*>(returning_[i].proxy)->leaf->volume;
+  };
   btOverlappingPairCache* cache = bp.getOverlappingPairCache();
-  for (size_t i = 0; i < returning_.size(); ++i) {
-    btBroadphaseProxy* proxy = returning_[i];
-    // Set aside again since (or meeting nothing at all): no pairs.
-    if (turns_[proxy->m_uniqueId] != i + 1 || proxy->m_collisionFilterMask == 0) continue;
-    const btDbvtVolume volume = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
-    for (btDbvt& set : bp.m_sets) {
-      for_each_leaf_overlapping(set.m_root, volume, stack_, [&](const btDbvtNode* leaf) {
-        auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
-        // A pair of two that came back is found by the later one, as when each found its pairs
-        // on coming back. Bullet may have made some of these pairs since (a body moved or added
-        // meets what is in the tree): adding looks for the pair first.
-        if (other == proxy || turns_[other->m_uniqueId] > i + 1) return;
-        cache->addOverlappingPair(proxy, other);
-      });
+  // The pieces of one prop come back one after another, inside it: the trees are walked once
+  // for the bounds of them all, and each piece's leaves are picked from what that walk found.
+  // Every leaf under a node lies within the node's bounds, so a leaf overlapping a piece is
+  // among them, and the walk finds the leaves in the tree's order, which the picking keeps:
+  // each piece adds the very pairs, in the very order, of a walk of its own.
+  constexpr size_t kMostInGroup = 32;
+  size_t begin = 0;
+  while (begin < returning_.size()) {
+    const void* key = returning_[begin].near;
+    size_t end = begin + 1;
+    while (key && end < returning_.size() && end - begin < kMostInGroup &&
+           returning_[end].near == key) {
+      ++end;
     }
+    btDbvtVolume all;
+    bool any = false;
+    for (size_t i = begin; i < end; ++i) {
+      if (!finds(i)) continue;
+      if (any) {
+        Merge(all, volume_of(i), all);
+      } else {
+        all = volume_of(i);
+        any = true;
+      }
+    }
+    if (any) {
+      for (int s = 0; s < 2; ++s) {
+        candidates_[s].clear();
+        for_each_leaf_overlapping(bp.m_sets[s].m_root, all, stack_,
+                                  [&](const btDbvtNode* leaf) { candidates_[s].push_back(leaf); });
+      }
+      for (size_t i = begin; i < end; ++i) {
+        if (!finds(i)) continue;
+        btBroadphaseProxy* proxy = returning_[i].proxy;
+        const btDbvtVolume& volume = volume_of(i);
+        const __m128 lo = _mm_loadu_ps(&volume.Mins().x());
+        const __m128 hi = _mm_loadu_ps(&volume.Maxs().x());
+        for (const std::vector<const btDbvtNode*>& found : candidates_) {
+          for (const btDbvtNode* leaf : found) {
+            if (!bounds_overlap(leaf->volume, lo, hi)) continue;
+            auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+            // A pair of two that came back is found by the later one, as when each found its
+            // pairs on coming back. Bullet may have made some of these pairs since (a body
+            // moved or added meets what is in the tree): adding looks for the pair first.
+            if (other == proxy || turns_[other->m_uniqueId] > i + 1) continue;
+            cache->addOverlappingPair(proxy, other);
+          }
+        }
+      }
+    }
+    begin = end;
   }
-  for (const btBroadphaseProxy* proxy : returning_) turns_[proxy->m_uniqueId] = 0;
+  for (const Returning& r : returning_) turns_[r.proxy->m_uniqueId] = 0;
   returning_.clear();
 }
 

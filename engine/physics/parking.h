@@ -14,7 +14,8 @@
 // - An object brought back finds its pairs at that settle too, not at once. A broken piece's
 //   pieces come back where it stands, before it leaves: found at once, their pairs with it (and
 //   with the other pieces breaking in the same frame) were more than half of all the pairs a
-//   break made, each added only to be removed again at the settle.
+//   break made, each added only to be removed again at the settle. The pieces that came back
+//   inside one prop share one walk of the trees for their pairs.
 // - Forgetting a parked object whose pairs are settled frees its proxy and nodes without a walk.
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -86,7 +87,14 @@ class ParkingWorld final : public btDiscreteDynamicsWorld {
 
   std::vector<btBroadphaseProxy*> pending_;
   std::vector<btBroadphaseProxy*> cleans_;
-  std::vector<btBroadphaseProxy*> returning_;
+  struct Returning {
+    btBroadphaseProxy* proxy;
+    const void* near;  // what it came back beside, to tell a prop's pieces; null for none
+  };
+  std::vector<Returning> returning_;
+  // While the pairs of returning_ are found: the leaves of each tree that a prop's pieces may
+  // meet.
+  std::vector<const btDbvtNode*> candidates_[2];
   // By proxy id, while the pairs of returning_ are found: where the proxy first came in it,
   // plus one; zero for a proxy not there.
   std::vector<uint32_t> turns_;

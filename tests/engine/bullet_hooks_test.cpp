@@ -266,61 +266,77 @@ void expect_settled_pairs(btDiscreteDynamicsWorld& bullet, const std::string& wh
 
 // A prop broken in place: its pieces, set aside since load, come back inside it in the frame it
 // leaves, one by one as a break brings them. Their pairs are found once that frame's work is
-// done: with each other and the floor, never with the prop.
+// done: with each other and the floor, never with the prop. Pieces under the prop's object come
+// back beside its leaf in the tree, and find their pairs together; pieces of their own, each
+// alone.
 TEST(SetAside, PiecesComingBackWhereTheirPropLeavesPairWithEachOtherOnceAndNotWithIt) {
   Log::set_echo(false);
-  Registry registry;
-  register_physics_components(registry);
-  World world(registry);
-  add_floor(world);
-  Object& prop = world.create_object("Prop");
-  prop.set_position(Vec3(0, 0.5f, 0));
-  prop.add_component<BoxCollider>()->size = Vec3(1, 1, 1);
-  prop.add_component<RigidBody>();
-  std::vector<Object*> pieces;
-  for (int i = 0; i < 27; ++i) {
-    Object& o = world.create_object("Piece");
-    o.set_position(Vec3(0.33f * (i % 3 - 1), 0.17f + 0.33f * (i / 9), 0.33f * (i / 3 % 3 - 1)));
-    o.add_component<BoxCollider>()->size = Vec3(0.32f, 0.32f, 0.32f);
-    o.add_component<RigidBody>();
-    pieces.push_back(&o);
-  }
-  // The pieces in the world once, then set aside, as a pool readies them at load.
-  world.step_frame(0.02);
-  for (Object* o : pieces) o->set_active(false);
-  world.step_frame(0.02);
-  PhysicsWorld& physics = PhysicsWorld::of(world);
-  btDiscreteDynamicsWorld& bullet = physics.bullet();
-
-  struct Case {
-    const char* what;
-    double frame;  // long enough for a physics step, or not
-    bool reshape;  // one piece turned kinematic in the same frame: Bullet removes and adds it
-  };
-  const Case cases[] = {
-      {"a frame that steps", 0.02, false},
-      {"a frame too short to step", 0.001, false},
-      {"a piece made kinematic as it comes back", 0.02, true},
-  };
-  for (const Case& c : cases) {
-    for (Object* o : pieces) {
-      o->set_active(true);
-      o->get_component<RigidBody>()->set_velocity(Vec3(0, 0, 0));
+  for (const bool under_prop : {false, true}) {
+    SCOPED_TRACE(under_prop ? "pieces under the prop's object" : "pieces of their own");
+    Registry registry;
+    register_physics_components(registry);
+    World world(registry);
+    add_floor(world);
+    Object& prop = world.create_object("Prop");
+    prop.set_position(Vec3(0, 0.5f, 0));
+    auto* prop_collider = prop.add_component<BoxCollider>();
+    prop_collider->size = Vec3(1, 1, 1);
+    auto* prop_body = prop.add_component<RigidBody>();
+    // The prop leaves as a broken one does: its object goes, or, when its pieces hang under
+    // it, its body and collider do.
+    auto prop_present = [&](bool present) {
+      if (under_prop) {
+        prop_body->set_enabled(present);
+        prop_collider->set_enabled(present);
+      } else {
+        prop.set_active(present);
+      }
+    };
+    std::vector<Object*> pieces;
+    for (int i = 0; i < 27; ++i) {
+      Object& o = world.create_object("Piece", under_prop ? &prop : nullptr);
+      o.set_position(Vec3(0.33f * (i % 3 - 1), 0.17f + 0.33f * (i / 9), 0.33f * (i / 3 % 3 - 1)));
+      o.add_component<BoxCollider>()->size = Vec3(0.32f, 0.32f, 0.32f);
+      o.add_component<RigidBody>();
+      pieces.push_back(&o);
     }
-    if (c.reshape) {
-      pieces[13]->get_component<RigidBody>()->set_kinematic(true);
-      physics.flush();
-    }
-    prop.set_active(false);
-    world.step_frame(c.frame);
-    // The pieces touch their neighbours and the lowest ones the floor: dozens of pairs.
-    expect_settled_pairs(bullet, c.what, 40);
-    // And back to where the case began.
-    if (c.reshape) pieces[13]->get_component<RigidBody>()->set_kinematic(false);
-    for (Object* o : pieces) o->set_active(false);
-    prop.set_active(true);
+    // The pieces in the world once, then set aside, as a pool readies them at load.
     world.step_frame(0.02);
-    expect_settled_pairs(bullet, std::string(c.what) + ", undone", 1);
+    for (Object* o : pieces) o->set_active(false);
+    world.step_frame(0.02);
+    PhysicsWorld& physics = PhysicsWorld::of(world);
+    btDiscreteDynamicsWorld& bullet = physics.bullet();
+
+    struct Case {
+      const char* what;
+      double frame;  // long enough for a physics step, or not
+      bool reshape;  // one piece turned kinematic in the same frame: Bullet removes and adds it
+    };
+    const Case cases[] = {
+        {"a frame that steps", 0.02, false},
+        {"a frame too short to step", 0.001, false},
+        {"a piece made kinematic as it comes back", 0.02, true},
+    };
+    for (const Case& c : cases) {
+      for (Object* o : pieces) {
+        o->set_active(true);
+        o->get_component<RigidBody>()->set_velocity(Vec3(0, 0, 0));
+      }
+      if (c.reshape) {
+        pieces[13]->get_component<RigidBody>()->set_kinematic(true);
+        physics.flush();
+      }
+      prop_present(false);
+      world.step_frame(c.frame);
+      // The pieces touch their neighbours and the lowest ones the floor: dozens of pairs.
+      expect_settled_pairs(bullet, c.what, 40);
+      // And back to where the case began.
+      if (c.reshape) pieces[13]->get_component<RigidBody>()->set_kinematic(false);
+      for (Object* o : pieces) o->set_active(false);
+      prop_present(true);
+      world.step_frame(0.02);
+      expect_settled_pairs(bullet, std::string(c.what) + ", undone", 1);
+    }
   }
   Log::set_echo(true);
 }
