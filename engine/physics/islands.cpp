@@ -41,8 +41,8 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
   // Whether any body is awake and could be in flight: in a world at rest there is none, and the
   // passes for flight below are skipped.
   bool any_awake = false;
-  // Whether any body moves: only a moving body joins by bounds, so without one the walk over the
-  // pairs below would join nothing.
+  // Whether any body moves, here or once the flight pass below has set it moving: only a moving
+  // body joins by bounds, so without one the walk over the pairs below would join nothing.
   bool any_moving = false;
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject& o = *objects[i];
@@ -90,6 +90,7 @@ void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher
     if (!can_fly(o)) continue;
     o.setDeactivationTime(btScalar(0));
     o.setActivationState(ACTIVE_TAG);
+    any_moving = true;
   }
   // A moving body and everything its bounds overlap, as Bullet joins them: a piece asleep on
   // one that slides out from under it has lost its contact by the time this runs, and must

@@ -712,7 +712,39 @@ TEST_F(PhysicsTest, ABodyInFlightNeverSleepsWhateverItsSleepTime) {
   }
 }
 
-// A ball set rolling on the floor rolls on with no rolling friction (the angular drag aside)
+// A calm body that is found in flight starts moving, and moving it keeps awake what its bounds
+// reach, as Bullet's islands do: so a calm neighbour does not fall asleep in the step the other
+// starts to fall, even when no body in the world was moving before it.
+TEST_F(PhysicsTest, ACalmBodyThatStartsToFallKeepsItsNeighbourAwake) {
+  floor();
+  // On the floor, and above it beside a gap its bounds bridge but no contact does.
+  Object& resting = box("Resting", Vec3(0, 0.5f, 0), Vec3(1), true);
+  Object& falling = box("Falling", Vec3(0, 1.535f, 0), Vec3(1), true);
+  step();
+  PhysicsWorld& physics = PhysicsWorld::of(world);
+  btCollisionObjectArray& objects = physics.bullet().getCollisionObjectArray();
+  btRigidBody* below = nullptr;
+  btRigidBody* above = nullptr;
+  for (int i = 0; i < objects.size(); ++i) {
+    btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticObject()) continue;
+    (b->getWorldTransform().getOrigin().y() < 1.0f ? below : above) = b;
+  }
+  ASSERT_TRUE(below && above);
+  // Both calm long enough to sleep, waiting only for their islands: nothing moves.
+  for (btRigidBody* b : {below, above}) {
+    b->setLinearVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    b->setActivationState(WANTS_DEACTIVATION);
+    b->setDeactivationTime(10.0f);
+  }
+  step();
+  EXPECT_FALSE(resting.get_component<RigidBody>()->is_sleeping())
+      << "asleep while the body above it starts to fall";
+  step(50);
+  EXPECT_NEAR(falling.position().y, 1.5f, 0.02f);
+}
+
 // and is stopped by it.
 TEST_F(PhysicsTest, RollingFrictionBringsARollingBallToRest) {
   floor();
