@@ -202,7 +202,12 @@ growth=$(awk -v b5="$(value destruction_bench 'barrels:5/' busiest_median_ms)" \
   -v p5="$(value destruction_bench 'barrels:5/' pieces)" \
   -v p40="$(value destruction_bench 'barrels:40/' pieces)" \
   'BEGIN { if (b5 > 0 && b40 > 0 && p5 > 0 && p40 > p5) printf "%.4g", log(b40 / b5) / log(p40 / p5) }')
-check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (exponent)" \
+# Beside it raw Bullet's own growth in time, its step of the same pieces in the same run: in time
+# both grow with the memory the pieces take, which instructions do not count.
+growth_raw_time=$(awk -v a="$(value destruction_bench 'barrels:5/' raw_spread_step_ms)" \
+  -v b="$(value destruction_bench 'barrels:40/' raw_spread_step_ms)" \
+  'BEGIN { if (a > 0 && b > 0) printf "%.4g", log(b / a) / log(8) }')
+check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (exponent; raw Bullet's step: ${growth_raw_time:-?})" \
   "$growth" "<=" 1 ""
 # The same in instructions, beside raw Bullet's own growth from 480 to 3,840 pieces spread apart.
 read -r f5 s5 <"$out/cascade.5" || true
