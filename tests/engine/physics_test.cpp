@@ -745,6 +745,7 @@ TEST_F(PhysicsTest, ACalmBodyThatStartsToFallKeepsItsNeighbourAwake) {
   EXPECT_NEAR(falling.position().y, 1.5f, 0.02f);
 }
 
+// A ball set rolling on the floor rolls on with no rolling friction (the angular drag aside)
 // and is stopped by it.
 TEST_F(PhysicsTest, RollingFrictionBringsARollingBallToRest) {
   floor();

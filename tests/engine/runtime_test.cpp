@@ -103,15 +103,15 @@ TEST_F(RuntimeTest, ComponentsWithSomeStepsGetExactlyThoseInSceneOrderFrameAfter
   registry.add<FrameOnly>("FrameOnly");
   registry.add<LateOnly>("LateOnly");
   registry.add<OverlayOnly>("OverlayOnly");
-  auto with = [&](Object&, auto* component) { component->trace = &trace; };
+  auto traced = [&](auto* component) { component->trace = &trace; };
   Object& a = world.create_object("a");
-  with(a, a.add_component<PhysicsOnly>());
-  with(a, a.add_component<FrameOnly>());
+  traced(a.add_component<PhysicsOnly>());
+  traced(a.add_component<FrameOnly>());
   object_with_probe("b");
   Object& c = world.create_object("c");
-  with(c, c.add_component<LateOnly>());
-  with(c, c.add_component<OverlayOnly>());
-  with(c, c.add_component<FrameOnly>());
+  traced(c.add_component<LateOnly>());
+  traced(c.add_component<OverlayOnly>());
+  traced(c.add_component<FrameOnly>());
   frame();
   take();
 
@@ -130,7 +130,7 @@ TEST_F(RuntimeTest, ComponentsWithSomeStepsGetExactlyThoseInSceneOrderFrameAfter
   take();
   c.set_active(true);
   Object& n = world.create_object("n", &a);
-  with(n, n.add_component<LateOnly>());
+  traced(n.add_component<LateOnly>());
   frame(0.02);
   take();  // c steps again from this frame's begins; n begins
   for (int f = 0; f < 3; ++f) {
