@@ -152,6 +152,13 @@ ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0) exit; printf "%.4g", a / b }'
 }
 
+# exponent FROM TO [GROWTH]: how a cost went from FROM to TO as a power of what grew GROWTH
+# times (8 unless told: 5 barrels to 40). Empty when a figure is missing.
+exponent() {
+  awk -v a="$1" -v b="$2" -v n="${3-8}" \
+    'BEGIN { if (a > 0 && b > 0 && n > 1) printf "%.4g", log(b / a) / log(n) }'
+}
+
 # --- the benchmarks ------------------------------------------------------------------------
 
 run frame_bench --benchmark_min_time=0.2
@@ -197,23 +204,21 @@ check "destruction: the busiest frame of 20 barrels breaking within 3x raw Bulle
   "$cascade_ratio" "<=" 3 "x"
 check "destruction: the busiest frame of 5 barrels breaking inside 16.7 ms" \
   "$(value destruction_bench 'barrels:5/' busiest_median_ms)" "<=" 16.7 " ms"
-growth=$(awk -v b5="$(value destruction_bench 'barrels:5/' busiest_median_ms)" \
-  -v b40="$(value destruction_bench 'barrels:40/' busiest_median_ms)" \
-  -v p5="$(value destruction_bench 'barrels:5/' pieces)" \
-  -v p40="$(value destruction_bench 'barrels:40/' pieces)" \
-  'BEGIN { if (b5 > 0 && b40 > 0 && p5 > 0 && p40 > p5) printf "%.4g", log(b40 / b5) / log(p40 / p5) }')
+pieces5=$(value destruction_bench 'barrels:5/' pieces)
+pieces40=$(value destruction_bench 'barrels:40/' pieces)
+growth=$(exponent "$(value destruction_bench 'barrels:5/' busiest_median_ms)" \
+  "$(value destruction_bench 'barrels:40/' busiest_median_ms)" "$(ratio "$pieces40" "$pieces5")")
 # Beside it raw Bullet's own growth in time, its step of the same pieces in the same run: in time
 # both grow with the memory the pieces take, which instructions do not count.
-growth_raw_time=$(awk -v a="$(value destruction_bench 'barrels:5/' raw_spread_step_ms)" \
-  -v b="$(value destruction_bench 'barrels:40/' raw_spread_step_ms)" \
-  'BEGIN { if (a > 0 && b > 0) printf "%.4g", log(b / a) / log(8) }')
+growth_raw_time=$(exponent "$(value destruction_bench 'barrels:5/' raw_spread_step_ms)" \
+  "$(value destruction_bench 'barrels:40/' raw_spread_step_ms)")
 check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (exponent; raw Bullet's step: ${growth_raw_time:-?})" \
   "$growth" "<=" 1 ""
 # The same in instructions, beside raw Bullet's own growth from 480 to 3,840 pieces spread apart.
 read -r f5 s5 <"$out/cascade.5" || true
 read -r f40 s40 <"$out/cascade.40" || true
-growth_instr=$(awk -v a="${f5:-}" -v b="${f40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.4g", log(b / a) / log(8) }')
-growth_raw=$(awk -v a="${s5:-}" -v b="${s40:-}" 'BEGIN { if (a > 0 && b > 0) printf "%.4g", log(b / a) / log(8) }')
+growth_instr=$(exponent "${f5:-}" "${f40:-}")
+growth_raw=$(exponent "${s5:-}" "${s40:-}")
 check "destruction: from 5 to 40 barrels the busiest frame grows no faster than the pieces (callgrind instructions; raw Bullet's step: ${growth_raw:-?})" \
   "$growth_instr" "<=" 1 ""
 check "destruction: at most 8 broadphase pairs a piece at rest (20 barrels)" \
